@@ -1,0 +1,281 @@
+#include "reg_file.h"
+
+#include <cstddef>
+
+namespace platform {
+namespace {
+
+constexpr std::string_view kHeader = "REGEDIT4";
+constexpr std::uint32_t kRegSz = 1;
+constexpr std::uint32_t kRegBinary = 3;
+constexpr std::uint32_t kRegDword = 4;
+
+unsigned char foldCase(unsigned char c) {
+    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+    if (c >= 0xC0 && c <= 0xDF) return static_cast<unsigned char>(c + 32);  // А..Я
+    if (c == 0xA8) return 0xB8;                                             // Ё
+    return c;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// Splits into lines at LF, dropping a CR before it.
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+// Reads a quoted string with \\ and \" escapes from the start of `s`; advances `s`.
+std::optional<std::string> takeQuoted(std::string_view& s) {
+    if (s.empty() || s.front() != '"') return std::nullopt;
+    std::string out;
+    for (size_t i = 1; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '"') {
+            s.remove_prefix(i + 1);
+            return out;
+        }
+        if (c == '\\') {
+            if (++i == s.size()) return std::nullopt;
+            out += s[i];
+        } else {
+            out += c;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> parseHexBytes(std::string_view s) {
+    std::string out;
+    s = trimBlanks(s);
+    while (!s.empty()) {
+        if (s.size() < 2) return std::nullopt;
+        const int hi = hexDigit(s[0]);
+        const int lo = hexDigit(s[1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out += static_cast<char>(hi * 16 + lo);
+        s = trimBlanks(s.substr(2));
+        if (s.empty()) break;
+        if (s.front() != ',') return std::nullopt;
+        s = trimBlanks(s.substr(1));
+        if (s.empty()) return std::nullopt;
+    }
+    return out;
+}
+
+// Parses the data part after "=": a string, dword:, hex: or hex(T):.
+std::optional<RegValue> parseData(std::string_view s) {
+    RegValue value;
+    if (!s.empty() && s.front() == '"') {
+        auto text = takeQuoted(s);
+        if (!text || !trimBlanks(s).empty()) return std::nullopt;
+        value.type = kRegSz;
+        value.data = std::move(*text);
+        return value;
+    }
+    if (s.starts_with("dword:")) {
+        s.remove_prefix(6);
+        s = trimBlanks(s);
+        if (s.empty() || s.size() > 8) return std::nullopt;
+        std::uint32_t n = 0;
+        for (char c : s) {
+            const int d = hexDigit(c);
+            if (d < 0) return std::nullopt;
+            n = n * 16 + static_cast<std::uint32_t>(d);
+        }
+        value.type = kRegDword;
+        for (int i = 0; i < 4; ++i) value.data += static_cast<char>((n >> (8 * i)) & 0xFF);
+        return value;
+    }
+    if (s.starts_with("hex:")) {
+        s.remove_prefix(4);
+        value.type = kRegBinary;
+    } else if (s.starts_with("hex(")) {
+        s.remove_prefix(4);
+        const size_t close = s.find("):");
+        if (close == 0 || close == std::string_view::npos || close > 8) return std::nullopt;
+        std::uint32_t t = 0;
+        for (char c : s.substr(0, close)) {
+            const int d = hexDigit(c);
+            if (d < 0) return std::nullopt;
+            t = t * 16 + static_cast<std::uint32_t>(d);
+        }
+        value.type = t;
+        s.remove_prefix(close + 2);
+    } else {
+        return std::nullopt;
+    }
+    auto bytes = parseHexBytes(s);
+    if (!bytes) return std::nullopt;
+    value.data = std::move(*bytes);
+    return value;
+}
+
+RegKeyBlock* findBlock(RegHive& hive, std::string_view path) {
+    for (auto& key : hive.keys)
+        if (regNamesEqual(key.path, path)) return &key;
+    return nullptr;
+}
+
+void putValue(RegKeyBlock& key, RegValue value) {
+    for (auto& existing : key.values) {
+        if (regNamesEqual(existing.name, value.name)) {
+            existing.type = value.type;
+            existing.data = std::move(value.data);
+            return;
+        }
+    }
+    key.values.push_back(std::move(value));
+}
+
+void appendQuoted(std::string& out, std::string_view text) {
+    out += '"';
+    for (char c : text) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    out += '"';
+}
+
+void appendHex(std::string& out, std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0) out += ',';
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        out += kDigits[b >> 4];
+        out += kDigits[b & 0xF];
+    }
+}
+
+}  // namespace
+
+bool regNamesEqual(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (foldCase(static_cast<unsigned char>(a[i])) != foldCase(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::optional<RegHive> parseRegFile(std::string_view text, std::string_view rootName) {
+    const auto lines = splitLines(text);
+    if (lines.empty() || lines.front() != kHeader) return std::nullopt;
+
+    RegHive hive;
+    RegKeyBlock* current = nullptr;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::string_view view = trimBlanks(lines[i]);
+        if (view.empty() || view.front() == ';') continue;
+
+        if (view.front() == '[') {
+            if (view.back() != ']') return std::nullopt;
+            std::string_view full = view.substr(1, view.size() - 2);
+            if (full.size() < rootName.size() || !regNamesEqual(full.substr(0, rootName.size()), rootName))
+                return std::nullopt;
+            full.remove_prefix(rootName.size());
+            if (!full.empty() && full.front() != '\\') return std::nullopt;
+            if (!full.empty()) full.remove_prefix(1);
+            current = findBlock(hive, full);
+            if (current == nullptr) {
+                hive.keys.push_back(RegKeyBlock{std::string(full), {}});
+                current = &hive.keys.back();
+            }
+            continue;
+        }
+
+        if (current == nullptr) return std::nullopt;
+        std::string_view rest = view;
+        std::string name;
+        if (rest.front() == '@') {
+            rest.remove_prefix(1);
+        } else {
+            auto quoted = takeQuoted(rest);
+            if (!quoted) return std::nullopt;
+            name = std::move(*quoted);
+        }
+        rest = trimBlanks(rest);
+        if (rest.empty() || rest.front() != '=') return std::nullopt;
+        std::string data(trimBlanks(rest.substr(1)));
+        // Hex data may run on over several lines, each but the last ending in "\".
+        while (data.starts_with("hex") && data.ends_with('\\') && i + 1 < lines.size()) {
+            data.pop_back();
+            data += trimBlanks(lines[++i]);
+        }
+        auto value = parseData(data);
+        if (!value) return std::nullopt;
+        value->name = std::move(name);
+        putValue(*current, std::move(*value));
+    }
+    return hive;
+}
+
+std::string formatRegFile(const RegHive& hive, std::string_view rootName) {
+    std::string out;
+    out += kHeader;
+    out += "\r\n\r\n";
+    for (const auto& key : hive.keys) {
+        out += '[';
+        out += rootName;
+        if (!key.path.empty()) {
+            out += '\\';
+            out += key.path;
+        }
+        out += "]\r\n";
+        for (const auto& value : key.values) {
+            if (value.name.empty())
+                out += '@';
+            else
+                appendQuoted(out, value.name);
+            out += '=';
+            const bool plainText = value.type == kRegSz &&
+                                   value.data.find_first_of(std::string_view("\0\r\n", 3)) ==
+                                       std::string::npos;
+            if (plainText) {
+                appendQuoted(out, value.data);
+            } else if (value.type == kRegDword && value.data.size() == 4) {
+                std::uint32_t n = 0;
+                for (int b = 3; b >= 0; --b)
+                    n = (n << 8) | static_cast<unsigned char>(value.data[static_cast<size_t>(b)]);
+                static constexpr char kDigits[] = "0123456789abcdef";
+                out += "dword:";
+                for (int shift = 28; shift >= 0; shift -= 4) out += kDigits[(n >> shift) & 0xF];
+            } else {
+                static constexpr char kDigits[] = "0123456789abcdef";
+                out += "hex(";
+                std::string type;
+                std::uint32_t t = value.type;
+                do {
+                    type.insert(type.begin(), kDigits[t & 0xF]);
+                    t >>= 4;
+                } while (t != 0);
+                out += type;
+                out += "):";
+                appendHex(out, value.data);
+            }
+            out += "\r\n";
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,239 @@
+#include "registry.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "files.h"
+#include "reg_file.h"
+
+namespace platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* rootName(RegHandle root) {
+    switch (root) {
+        case HKEY_CLASSES_ROOT: return "HKEY_CLASSES_ROOT";
+        case HKEY_CURRENT_USER: return "HKEY_CURRENT_USER";
+        case HKEY_LOCAL_MACHINE: return "HKEY_LOCAL_MACHINE";
+        case HKEY_USERS: return "HKEY_USERS";
+        default: return nullptr;
+    }
+}
+
+// Key path components, empty ones dropped, joined again by "\".
+std::string normalisePath(std::string_view path) {
+    std::string out;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('\\', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (end > start) {
+            if (!out.empty()) out += '\\';
+            out += path.substr(start, end - start);
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string joinPath(const std::string& parent, std::string_view child) {
+    std::string joined = parent;
+    if (!joined.empty() && !child.empty()) joined += '\\';
+    joined += child;
+    return normalisePath(joined);
+}
+
+const RegKeyBlock* findKey(const RegHive& hive, std::string_view path) {
+    for (const auto& key : hive.keys)
+        if (regNamesEqual(key.path, path)) return &key;
+    return nullptr;
+}
+
+RegKeyBlock* findKey(RegHive& hive, std::string_view path) {
+    for (auto& key : hive.keys)
+        if (regNamesEqual(key.path, path)) return &key;
+    return nullptr;
+}
+
+// The hive as stored; an absent file is an empty hive, an unreadable or unparsable one
+// gives nothing.
+std::optional<RegHive> loadHive(const fs::path& file, std::string_view root) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        if (errno == ENOENT) return RegHive{};
+        return std::nullopt;
+    }
+    const auto text = readFile(file);
+    if (!text) return std::nullopt;
+    return parseRegFile(*text, root);
+}
+
+// Runs `change` on the stored hive under the store's exclusive lock and writes the result
+// back when it reports a change.
+long modifyHive(const fs::path& folder, const fs::path& file, std::string_view root,
+                const std::function<bool(RegHive&)>& change) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const fs::path lockPath = fs::path(file).concat(".lock");
+    const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0) return ERROR_ACCESS_DENIED;
+    while (::flock(lock, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(lock);
+            return ERROR_ACCESS_DENIED;
+        }
+    }
+    long result = ERROR_SUCCESS;
+    auto hive = loadHive(file, root);
+    if (!hive) {
+        result = ERROR_BADDB;
+    } else if (change(*hive)) {
+        if (!replaceFile(file, formatRegFile(*hive, root), 0600)) result = ERROR_WRITE_FAULT;
+    }
+    ::close(lock);  // releases the lock
+    return result;
+}
+
+}  // namespace
+
+Registry::Registry(fs::path folder) : folder_(std::move(folder)) {}
+
+fs::path Registry::defaultFolder() {
+    fs::path config;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg != '\0') {
+        config = xdg;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        config = fs::path(home) / ".config";
+    } else {
+        config = fs::current_path() / ".config";
+    }
+    return config / "corvanel" / "registry";
+}
+
+fs::path Registry::fileOf(RegHandle root) const {
+    const char* name = rootName(root);
+    return folder_ / (std::string(name != nullptr ? name : "UNKNOWN") + ".reg");
+}
+
+bool Registry::resolve(RegHandle key, OpenKey* out) const {
+    if (rootName(key) != nullptr) {
+        *out = OpenKey{key, {}};
+        return true;
+    }
+    const auto it = open_.find(key);
+    if (it == open_.end()) return false;
+    *out = it->second;
+    return true;
+}
+
+long Registry::openKey(RegHandle parent, std::string_view path, RegHandle* result) {
+    OpenKey base;
+    if (result == nullptr || !resolve(parent, &base)) return ERROR_INVALID_HANDLE;
+    const std::string full = joinPath(base.path, path);
+    if (!full.empty()) {
+        const auto hive = loadHive(fileOf(base.root), rootName(base.root));
+        if (!hive || findKey(*hive, full) == nullptr) return ERROR_FILE_NOT_FOUND;
+    }
+    *result = next_++;
+    open_[*result] = OpenKey{base.root, full};
+    return ERROR_SUCCESS;
+}
+
+long Registry::createKey(RegHandle parent, std::string_view path, RegHandle* result) {
+    OpenKey base;
+    if (result == nullptr || !resolve(parent, &base)) return ERROR_INVALID_HANDLE;
+    const std::string full = joinPath(base.path, path);
+    if (!full.empty()) {
+        const long status =
+            modifyHive(folder_, fileOf(base.root), rootName(base.root), [&](RegHive& hive) {
+                bool changed = false;
+                std::string prefix;
+                size_t start = 0;
+                while (start <= full.size()) {
+                    size_t end = full.find('\\', start);
+                    if (end == std::string::npos) end = full.size();
+                    prefix = full.substr(0, end);
+                    if (findKey(hive, prefix) == nullptr) {
+                        hive.keys.push_back(RegKeyBlock{prefix, {}});
+                        changed = true;
+                    }
+                    start = end + 1;
+                }
+                return changed;
+            });
+        if (status != ERROR_SUCCESS) return status;
+    }
+    *result = next_++;
+    open_[*result] = OpenKey{base.root, full};
+    return ERROR_SUCCESS;
+}
+
+long Registry::queryValue(RegHandle key, std::string_view name, std::uint32_t* type, char* data,
+                          std::uint32_t* size) {
+    OpenKey open;
+    if (!resolve(key, &open)) return ERROR_INVALID_HANDLE;
+    const auto hive = loadHive(fileOf(open.root), rootName(open.root));
+    if (!hive) return ERROR_FILE_NOT_FOUND;
+    const RegKeyBlock* block = findKey(*hive, open.path);
+    if (block == nullptr) return ERROR_FILE_NOT_FOUND;
+    for (const auto& value : block->values) {
+        if (!regNamesEqual(value.name, name)) continue;
+        const auto needed = static_cast<std::uint32_t>(value.data.size());
+        if (type != nullptr) *type = value.type;
+        if (data == nullptr) {
+            if (size != nullptr) *size = needed;
+            return ERROR_SUCCESS;
+        }
+        if (size == nullptr) return ERROR_INVALID_HANDLE;
+        if (*size < needed) {
+            *size = needed;
+            return ERROR_MORE_DATA;
+        }
+        if (needed > 0) std::memcpy(data, value.data.data(), needed);
+        *size = needed;
+        return ERROR_SUCCESS;
+    }
+    return ERROR_FILE_NOT_FOUND;
+}
+
+long Registry::setValue(RegHandle key, std::string_view name, std::uint32_t type, const char* data,
+                        std::uint32_t size) {
+    OpenKey open;
+    if (!resolve(key, &open)) return ERROR_INVALID_HANDLE;
+    const std::string bytes = size > 0 && data != nullptr ? std::string(data, size) : std::string();
+    return modifyHive(folder_, fileOf(open.root), rootName(open.root), [&](RegHive& hive) {
+        RegKeyBlock* block = findKey(hive, open.path);
+        if (block == nullptr) {
+            // The key was deleted behind our handle: recreate it, as the value needs a home.
+            hive.keys.push_back(RegKeyBlock{open.path, {}});
+            block = &hive.keys.back();
+        }
+        for (auto& value : block->values) {
+            if (regNamesEqual(value.name, name)) {
+                if (value.type == type && value.data == bytes) return false;
+                value.type = type;
+                value.data = bytes;
+                return true;
+            }
+        }
+        block->values.push_back(RegValue{std::string(name), type, bytes});
+        return true;
+    });
+}
+
+long Registry::closeKey(RegHandle key) {
+    if (rootName(key) != nullptr) return ERROR_SUCCESS;
+    return open_.erase(key) == 1 ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+}  // namespace platform
