@@ -1,0 +1,35 @@
+#include "descriptions.h"
+
+#include "corvanel/common/program_files.h"
+#include "platform/ini_profile.h"
+#include "platform/qt/ansi_codepage.h"
+
+namespace corvanel {
+namespace {
+
+// The reader's buffer, terminating zero included, as the original call had it.
+constexpr size_t kReadBufferSize = 1000;
+
+}  // namespace
+
+QString read_ini_string(const QString& section, const QString& key,
+                        const std::filesystem::path& file, const QString& defaultText) {
+    const std::string value = platform::getPrivateProfileString(
+        platform::toAnsiString(section), platform::toAnsiString(key),
+        platform::toAnsiString(defaultText), kReadBufferSize, file);
+    return value.empty() ? defaultText : platform::fromAnsiString(value);
+}
+
+QString read_description(Services& services, const QString& section, const QString& key) {
+    return read_ini_string(section, key, programFile(services, kDescriptions),
+                           QStringLiteral("0"));
+}
+
+bool write_description(Services& services, const QString& section, const QString& key,
+                       const QString& value) {
+    return platform::writePrivateProfileString(
+        platform::toAnsiString(section), platform::toAnsiString(key),
+        platform::toAnsiString(value), programFile(services, kDescriptions));
+}
+
+}  // namespace corvanel

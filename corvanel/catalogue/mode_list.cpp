@@ -1,0 +1,74 @@
+#include "mode_list.h"
+
+#include <QListWidget>
+#include <QMainWindow>
+
+#include "corvanel/catalogue/descriptions.h"
+#include "corvanel/catalogue/mode_list_file.h"
+#include "corvanel/common/program_files.h"
+#include "corvanel/common/program_messages.h"
+#include "corvanel/common/services.h"
+#include "platform/files.h"
+#include "platform/qt/ansi_codepage.h"
+#include "ui_Form1.h"
+
+namespace corvanel {
+namespace {
+
+// The critical message of a missing required file, then the immediate end.
+bool requireFile(const MainForm& form, Services& services, const char* name) {
+    if (platform::findFile(programFile(services, name))) return true;
+    showMessage(services, &form.window,
+                QStringLiteral("Файл ''%1'' отсутствует!").arg(QString::fromLatin1(name)),
+                platform::MessageIcon::Critical);
+    services.programEnd.endNow();
+    return false;
+}
+
+}  // namespace
+
+bool startup_load_mode_list(const MainForm& form, Services& services) {
+    if (!requireFile(form, services, kModeList)) return false;
+    if (!requireFile(form, services, kDescriptions)) return false;
+    load_mode_list(form, services, kCountPrefix);
+    return true;
+}
+
+bool refresh_mode_list(const MainForm& form, Services& services, const QString& countPrefix) {
+    if (!requireFile(form, services, kModeList)) return false;
+    form.ui.List1->clear();
+    load_mode_list(form, services, countPrefix);
+    return true;
+}
+
+void load_mode_list(const MainForm& form, Services& services, const QString& countPrefix) {
+    // One read serves both the count and the items; a file that vanished or cannot be read
+    // after the existence test reads as empty.
+    const auto bytes = platform::readFile(programFile(services, kModeList));
+    QStringList lines = splitModeListLines(
+        bytes ? platform::fromAnsi(QByteArray::fromStdString(*bytes)) : QString());
+    // A file of zero bytes has no header line to skip: it lists nothing and counts 0.
+    const qsizetype modes = lines.isEmpty() ? 0 : lines.size() - 1;
+    form.ui.Label4->setText(countPrefix + QString::number(modes));
+    if (!lines.isEmpty()) lines.removeFirst();
+    form.ui.List1->addItems(lines);
+}
+
+void show_mode_selection(const MainForm& form, Services& services) {
+    const QList<QListWidgetItem*> selected = form.ui.List1->selectedItems();
+    if (selected.isEmpty()) return;
+    const QString modeName = selected.first()->text();
+    form.ui.Text3->setPlainText(read_description(services, modeName, QStringLiteral("desc")));
+    form.window.setWindowTitle(modeTitle(modeName));
+}
+
+QString selected_mode_name(const MainForm& form) {
+    const QList<QListWidgetItem*> selected = form.ui.List1->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+QString modeTitle(const QString& modeName) {
+    return QStringLiteral("CORVANEL v4.3 - мод: ''%1''").arg(modeName);
+}
+
+}  // namespace corvanel

@@ -1,0 +1,41 @@
+#pragma once
+// The main window Form1: the generated controls, wired to the handlers of the subsystems.
+
+#include <QMainWindow>
+
+#include <memory>
+
+#include "corvanel/common/main_form.h"
+#include "corvanel/settings/startup.h"
+
+namespace Ui {
+class Form1;
+}
+
+namespace corvanel {
+
+struct Services;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(Services& services, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Start-up; the window may be shown only when it reports Shown.
+    StartupResult start();
+
+    Ui::Form1& ui() { return *ui_; }
+    MainForm form() { return MainForm{*ui_, *this}; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void connectHandlers();
+
+    std::unique_ptr<Ui::Form1> ui_;
+    Services& services_;
+};
+
+}  // namespace corvanel
