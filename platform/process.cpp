@@ -169,9 +169,9 @@ std::vector<std::string> splitAtNul(const std::string& text, size_t limit) {
 }
 
 std::optional<std::string> environmentValue(const fs::path& processFolder, std::string_view name) {
-    const std::optional<std::string> environ = readSmallFile(processFolder / "environ");
-    if (!environ) return std::nullopt;
-    for (const std::string& entry : splitAtNul(*environ, SIZE_MAX)) {
+    const std::optional<std::string> environment = readSmallFile(processFolder / "environ");
+    if (!environment) return std::nullopt;
+    for (const std::string& entry : splitAtNul(*environment, SIZE_MAX)) {
         if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
             entry[name.size()] == '=') {
             return entry.substr(name.size() + 1);
