@@ -36,6 +36,9 @@ private:
 
     std::unique_ptr<Ui::Form1> ui_;
     Services& services_;
+    // Server configuration and restart.
+
+    // Shell.
 };
 
 }  // namespace corvanel
