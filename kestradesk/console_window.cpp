@@ -1,0 +1,33 @@
+#include "kestradesk/console_window.h"
+
+#include <QPushButton>
+
+#include <utility>
+
+#include "kestradesk/admin_command.h"
+#include "ui_ConsoleForm.h"
+
+namespace kestradesk {
+
+ConsoleWindow::ConsoleWindow(platform::MessageBoxes& boxes, QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::ConsoleForm>()), boxes_(boxes) {
+    ui_->setupUi(this);
+
+    const std::pair<QPushButton*, AdminAction> buttons[] = {
+        {ui_->Command4, AdminAction::Kick},
+        {ui_->Command5, AdminAction::Ban},
+        {ui_->Command6, AdminAction::EjectFromVehicle},
+        {ui_->Command7, AdminAction::Kill},
+        {ui_->Command8, AdminAction::HealAndGiveArmour},
+        {ui_->Command9, AdminAction::Disarm},
+        {ui_->Command10, AdminAction::Mute},
+    };
+    for (const auto& [button, action] : buttons) {
+        connect(button, &QPushButton::clicked, this,
+                [this, action] { issueAdminCommand(ui_->Text2->text(), action, boxes_, this); });
+    }
+}
+
+ConsoleWindow::~ConsoleWindow() = default;
+
+}  // namespace kestradesk
