@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs everything the build and all the tests need on Debian 12.
+# Run as root. Idempotent: packages already installed are left alone, and
+# `apt-get update` runs only when something is missing. Quiet on success.
+set -euo pipefail
+
+packages=(
+    # build
+    build-essential cmake g++ qt6-base-dev qt6-base-dev-tools libgl-dev
+    # unit tests and benchmarks
+    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    # sanitizers, libFuzzer, formatting
+    clang libclang-rt-14-dev clang-format
+    # window tests: X server, window manager, tray host, input and screenshots
+    xvfb xauth xdotool x11-xkb-utils openbox trayer x11-utils imagemagick fonts-dejavu-core
+    # Qt's X11 platform plugin
+    qt6-qpa-plugins
+    # accessibility bus and its Python client, private session bus
+    at-spi2-core python3 python3-pyatspi dbus dbus-x11
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    if [[ "$status" != "install ok installed" ]]; then
+        missing+=("$package")
+    fi
+done
+
+if ((${#missing[@]} == 0)); then
+    exit 0
+fi
+
+if [[ $(id -u) -ne 0 ]]; then
+    echo "install-deps.sh: must run as root to install: ${missing[*]}" >&2
+    exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { apt-get update -q && apt-get install -y -q "${missing[@]}"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "install-deps.sh: failed to install: ${missing[*]}" >&2
+    exit 1
+fi
