@@ -174,6 +174,18 @@ def artifacts_dir(name=None):
     return path
 
 
+# Numbers the programs' logs across all desktops of one test file.
+_app_numbers = itertools.count(1)
+_logs_started = set()
+
+
+def _open_log(path):
+    """Appends within one test run, starts afresh in the next."""
+    mode = "a" if path in _logs_started else "w"
+    _logs_started.add(path)
+    return open(path, mode, encoding="utf-8")
+
+
 def _die_with_parent():
     # The desktop's processes must not outlive a test killed by CTest's timeout.
     libc = ctypes.CDLL(None, use_errno=True)
@@ -308,7 +320,6 @@ class Desktop:
         self._processes = []
         self._tmp = None
         self._log = None
-        self._app_numbers = itertools.count(1)
         self._previous_sigterm = None
         self._watchdog_pipe = None
 
@@ -336,7 +347,7 @@ class Desktop:
         self.config_home.mkdir(parents=True)
         runtime = self._tmp / "runtime"
         runtime.mkdir(mode=0o700)
-        self._log = open(self.artifacts / "desktop.log", "a", encoding="utf-8")
+        self._log = _open_log(self.artifacts / "desktop.log")
 
         env = {k: v for k, v in os.environ.items()
                if not k.startswith(("LC_", "XDG_", "WAYLAND", "QT_", "AT_SPI"))
@@ -371,7 +382,8 @@ class Desktop:
                    _START_TIMEOUT, "openbox did not take over the screen")
 
         if self.accessibility:
-            self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+            # The first call to org.a11y.Bus starts at-spi-bus-launcher through D-Bus
+            # activation, as on a real desktop, before any program asks for it.
             wait_until(self._a11y_bus_ready, _START_TIMEOUT, "accessibility bus did not start")
 
         if self.tray:
@@ -476,7 +488,7 @@ class Desktop:
         program = Path(program)
         env = dict(self.env)
         env.update(env_extra or {})
-        log_path = self.artifacts / f"{program.name}-{next(self._app_numbers)}.log"
+        log_path = self.artifacts / f"{program.name}-{next(_app_numbers)}.log"
         with open(log_path, "w", encoding="utf-8") as log:
             process = subprocess.Popen([str(program), *map(str, args)], env=env,
                                        cwd=str(cwd or program.parent), stdin=subprocess.DEVNULL,
