@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 
+#include "corvanel/catalogue/description_editor.h"
+#include "corvanel/catalogue/installation.h"
 #include "corvanel/catalogue/mode_list.h"
 #include "corvanel/common/services.h"
 #include "ui_Form1.h"
@@ -45,6 +47,18 @@ void MainWindow::connectHandlers() {
             [this] { refresh_mode_list(form(), services_, kMenuCountPrefix); });
 
     // Mode catalogue: descriptions and installation.
+    connect(ui.Command8, &QPushButton::clicked, this,
+            [this] { open_description_editor(this, services_); });
+    connect(ui.your_desc, &QAction::triggered, this,
+            [this] { open_description_editor(this, services_); });
+    connect(ui.Command6, &QPushButton::clicked, this,
+            [this] { choose_mode_file(form(), services_); });
+    connect(ui.open_amx, &QAction::triggered, this,
+            [this] { choose_mode_file(form(), services_); });
+    connect(ui.Command7, &QPushButton::clicked, this,
+            [this] { install_mode(form(), services_); });
+    connect(ui.mode_install, &QAction::triggered, this,
+            [this] { install_mode(form(), services_); });
 
     // Server configuration and restart.
 
