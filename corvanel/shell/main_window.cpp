@@ -7,6 +7,7 @@
 #include "corvanel/catalogue/installation.h"
 #include "corvanel/catalogue/mode_list.h"
 #include "corvanel/common/services.h"
+#include "corvanel/server/apply_server_settings.h"
 #include "ui_Form1.h"
 
 namespace corvanel {
@@ -61,6 +62,12 @@ void MainWindow::connectHandlers() {
             [this] { install_mode(form(), services_); });
 
     // Server configuration and restart.
+    connect(ui.Command2, &QPushButton::clicked, this, [this] {
+        apply_server_settings(form(), services_, serverRestart_, CommandVariant::Full);
+    });
+    connect(ui.mode_select, &QAction::triggered, this, [this] {
+        apply_server_settings(form(), services_, serverRestart_, CommandVariant::Menu);
+    });
 
     // Shell: tray, exit, about box, help.
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "corvanel/common/main_form.h"
+#include "corvanel/server/server_restart.h"
 #include "corvanel/settings/startup.h"
 
 namespace Ui {
@@ -37,6 +38,7 @@ private:
     std::unique_ptr<Ui::Form1> ui_;
     Services& services_;
     // Server configuration and restart.
+    ServerRestart serverRestart_{*this, services_};
 
     // Shell.
 };

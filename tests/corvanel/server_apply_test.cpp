@@ -1,0 +1,513 @@
+// The OK command in both variants on the real form: the tests of the form in their order,
+// the player count, the exact bytes of server.cfg, the missing server program, the refusal
+// of line breaks and an unwritable server.cfg. Processes are only recorded here; the real
+// restart is in server_restart_test.cpp.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "corvanel/server/command_variant.h"
+#include "corvanel/settings/settings_record.h"
+#include "tests/support/corvanel_fixture.h"
+#include "ui_Form1.h"
+
+using corvanel::CommandVariant;
+using platform::MessageIcon;
+
+namespace {
+
+// Rows 0 and 1 are modes, row 2 an empty item, row 3 a name with a lone LF (the list splits
+// at CR only).
+const std::string kModeList = "Список модов\r\nDeathmatch\r\nLos Santos RP\r\n\r\nbad\nname\r\n";
+const std::string kOldConfig = "old config\r\n";
+const QString kDeathmatchInstalled = QStringLiteral("Мод ''Deathmatch'' успешно установлен!");
+
+const char* variantName(CommandVariant variant) {
+    return variant == CommandVariant::Full ? "Full" : "Menu";
+}
+
+class ServerCommandTest : public testsupport::CorvanelTest {
+  protected:
+    void SetUp() override {
+        makeServerFolder(kModeList);
+        writeFile("server.cfg", kOldConfig);
+        ASSERT_EQ(startWindow(), corvanel::StartupResult::Shown);
+        ASSERT_TRUE(ui().Check1->isChecked());
+        selectMode(0);
+    }
+
+    Ui::Form1& ui() { return window().ui(); }
+    void selectMode(int row) { ui().List1->setCurrentRow(row); }
+
+    // Through the wiring of the window: the button or the menu item (Ctrl+S).
+    void run(CommandVariant variant) {
+        if (variant == CommandVariant::Full) {
+            ui().Command2->click();
+        } else {
+            ui().mode_select->trigger();
+        }
+    }
+
+    bool restartPending() {
+        const auto* timer = window().findChild<QTimer*>(QStringLiteral("Timer1"));
+        return timer != nullptr && timer->isActive();
+    }
+
+    void expectNothingStored() {
+        for (const corvanel::TextField& field : corvanel::textFields()) {
+            EXPECT_EQ(storedSetting(field.valueName), "<missing>") << field.valueName.toStdString();
+        }
+    }
+
+    // A refused or silently ended command changes nothing outside the form.
+    void expectNothingChanged() {
+        EXPECT_EQ(readFile("server.cfg"), kOldConfig);
+        expectNothingStored();
+        EXPECT_TRUE(processes.closeRequests.empty());
+        EXPECT_FALSE(restartPending());
+        EXPECT_EQ(programEnd.ended, 0);
+    }
+
+    void expectWarningOnly(const QString& text) {
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].title, "CORVANEL");
+        EXPECT_EQ(messages.shown[0].text, text);
+        EXPECT_EQ(messages.shown[0].icon, MessageIcon::Warning);
+        expectNothingChanged();
+    }
+
+    void expectInstalled(const QString& text) {
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, text);
+        EXPECT_EQ(messages.shown[0].icon, MessageIcon::Information);
+        EXPECT_NE(readFile("server.cfg"), kOldConfig);
+    }
+
+    // The `maxplayers` line of the written file.
+    std::string maxplayersLine() {
+        const std::string config = readFile("server.cfg");
+        const size_t start = config.find("maxplayers ");
+        if (start == std::string::npos) return {};
+        return config.substr(start, config.find("\r\n", start) - start);
+    }
+};
+
+// QLocale() is the user's locale; a test sets it and puts the old one back.
+class LocaleOverride {
+  public:
+    explicit LocaleOverride(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~LocaleOverride() { QLocale::setDefault(old_); }
+    LocaleOverride(const LocaleOverride&) = delete;
+    LocaleOverride& operator=(const LocaleOverride&) = delete;
+
+  private:
+    QLocale old_;
+};
+
+// ---- The thirteen tests: order and messages in both variants.
+
+struct FormCase {
+    const char* name;
+    std::function<void(Ui::Form1&, std::function<void(int)> selectMode)> change;
+    QString full;  // empty: the command passes
+    QString menu;
+};
+
+void emptyAll(Ui::Form1& ui) {
+    for (QLineEdit* box : {ui.Text1, ui.Text2, ui.Text4, ui.Text5, ui.Text6, ui.Text7, ui.Text8,
+                           ui.Text9, ui.Text10, ui.Text11, ui.Text12}) {
+        box->clear();
+    }
+}
+
+const QString kNoMode = QStringLiteral("Выберите мод из списка!");
+const QString kNoPlayers = QStringLiteral("Введите число игроков!");
+const QString kNoHost = QStringLiteral("Введите имя хоста (локального сервера)!");
+const QString kNoBots = QStringLiteral("Введите количество ботов на Вашем сервере!");
+
+const FormCase kFormCases[] = {
+    {"NoModeAndEveryBoxEmpty",
+     [](Ui::Form1& ui, auto) {
+         ui.List1->clearSelection();
+         emptyAll(ui);
+     },
+     kNoMode, kNoMode},
+    {"EmptyItemSelected", [](Ui::Form1&, auto select) { select(2); }, kNoMode, kNoMode},
+    {"PlayersBeforeHost",
+     [](Ui::Form1& ui, auto) {
+         ui.Text2->clear();
+         ui.Text1->clear();
+     },
+     kNoPlayers, kNoPlayers},
+    {"Host", [](Ui::Form1& ui, auto) { ui.Text1->clear(); }, kNoHost, kNoHost},
+    {"Site", [](Ui::Form1& ui, auto) { ui.Text4->clear(); }, "Введите адрес сайта!", ""},
+    {"Rcon", [](Ui::Form1& ui, auto) { ui.Text5->clear(); }, "Введите rcon пароль админа!", ""},
+    {"SiteRconAndBots",
+     [](Ui::Form1& ui, auto) {
+         ui.Text4->clear();
+         ui.Text5->clear();
+         ui.Text7->clear();
+     },
+     "Введите адрес сайта!", kNoBots},
+    {"Bots", [](Ui::Form1& ui, auto) { ui.Text7->clear(); }, kNoBots, kNoBots},
+    {"OnfootRate", [](Ui::Form1& ui, auto) { ui.Text8->clear(); }, "Введите параметр onfoot_rate!",
+     "Введите параметр onfoot_rate!"},
+    {"IncarRate", [](Ui::Form1& ui, auto) { ui.Text9->clear(); }, "Введите параметр incar_rate!",
+     "Введите параметр incar_rate!"},
+    {"WeaponRate", [](Ui::Form1& ui, auto) { ui.Text10->clear(); }, "Введите параметр weapon_rate!",
+     "Введите параметр weapon_rate!"},
+    {"StreamDistance", [](Ui::Form1& ui, auto) { ui.Text11->clear(); },
+     "Введите параметр stream_distance!", "Введите параметр stream_distance!"},
+    {"StreamRateBeforeRange",
+     [](Ui::Form1& ui, auto) {
+         ui.Text12->clear();
+         ui.Text2->setText("31");
+     },
+     "Введите параметр stream_rate!", "Введите параметр stream_rate!"},
+    {"TooFewPlayers", [](Ui::Form1& ui, auto) { ui.Text2->setText("31"); },
+     "Введите число игроков, не меньше 32!", "Введите число игроков, не меньше 32!"},
+    {"TooManyPlayers", [](Ui::Form1& ui, auto) { ui.Text2->setText("101"); },
+     "Введите число игроков, не больше 100!", "Введите число игроков, не больше 100!"},
+    // Never tested: the filter scripts, the connection type; blanks count as content.
+    {"UntestedAndBlankBoxes",
+     [](Ui::Form1& ui, auto) {
+         ui.Text6->clear();
+         ui.Combo1->setEditText("");
+         ui.Text1->setText("   ");
+     },
+     "", ""},
+};
+
+class FormTestOrder : public ServerCommandTest,
+                      public ::testing::WithParamInterface<std::tuple<FormCase, CommandVariant>> {};
+
+TEST_P(FormTestOrder, FirstFailureInOrderWins) {
+    const auto& [formCase, variant] = GetParam();
+    formCase.change(ui(), [this](int row) { selectMode(row); });
+    run(variant);
+    const QString& expected = variant == CommandVariant::Full ? formCase.full : formCase.menu;
+    if (expected.isEmpty()) {
+        expectInstalled(kDeathmatchInstalled);
+    } else {
+        expectWarningOnly(expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothVariants, FormTestOrder,
+                         ::testing::Combine(::testing::ValuesIn(kFormCases),
+                                            ::testing::Values(CommandVariant::Full,
+                                                              CommandVariant::Menu)),
+                         [](const auto& p) {
+                             return std::string(std::get<0>(p.param).name) +
+                                    variantName(std::get<1>(p.param));
+                         });
+
+// ---- The player count read as a number.
+
+enum class Outcome { Accepted, TooFew, TooMany, EndedSilently };
+
+struct PlayerCase {
+    const char* name;
+    const char* text;
+    QLocale::Language language;
+    Outcome outcome;
+};
+
+const PlayerCase kPlayerCases[] = {
+    {"ThirtyOne", "31", QLocale::C, Outcome::TooFew},
+    {"ThirtyTwo", "32", QLocale::C, Outcome::Accepted},
+    {"Hundred", "100", QLocale::C, Outcome::Accepted},
+    {"HundredOne", "101", QLocale::C, Outcome::TooMany},
+    {"Blanks", " 50 ", QLocale::C, Outcome::Accepted},
+    {"PointFraction", "50.5", QLocale::C, Outcome::Accepted},
+    {"CommaFractionRussian", "32,5", QLocale::Russian, Outcome::Accepted},
+    // 100.5 goes to the even 100, 31.5 to the even 32.
+    {"HalfDownToEven", "100.5", QLocale::C, Outcome::Accepted},
+    {"HalfUpToEven", "31.5", QLocale::C, Outcome::Accepted},
+    {"CommaIsNoSeparatorInC", "32,5", QLocale::C, Outcome::EndedSilently},
+    {"Letters", "abc", QLocale::C, Outcome::EndedSilently},
+    {"BeyondSixteenBits", "40000", QLocale::C, Outcome::EndedSilently},
+    {"OnlyBlanks", "   ", QLocale::C, Outcome::EndedSilently},
+};
+
+class PlayerCount : public ServerCommandTest, public ::testing::WithParamInterface<PlayerCase> {};
+
+TEST_P(PlayerCount, IsReadAsNumberForTheRangeTests) {
+    const PlayerCase& c = GetParam();
+    const LocaleOverride locale{QLocale(c.language)};
+    ui().Text2->setText(QString::fromUtf8(c.text));
+    run(CommandVariant::Full);
+    switch (c.outcome) {
+        case Outcome::Accepted:
+            expectInstalled(kDeathmatchInstalled);
+            // The line repeats the text as typed, not the number read from it.
+            EXPECT_EQ(maxplayersLine(), std::string("maxplayers ") + c.text);
+            EXPECT_EQ(storedSetting("players"), QString::fromUtf8(c.text));
+            break;
+        case Outcome::TooFew:
+            expectWarningOnly("Введите число игроков, не меньше 32!");
+            break;
+        case Outcome::TooMany:
+            expectWarningOnly("Введите число игроков, не больше 100!");
+            break;
+        case Outcome::EndedSilently:
+            EXPECT_TRUE(messages.shown.empty());
+            expectNothingChanged();
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlayerCount, ::testing::ValuesIn(kPlayerCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// ---- server.cfg, byte for byte, and the stored values.
+
+TEST_F(ServerCommandTest, FullVariantWritesSeventeenLinesAndStoresElevenValues) {
+    selectMode(1);
+    ui().Text1->setText("Мой  сервер");
+    ui().Combo1->setEditText("Локальная сеть");
+    ui().Text5->setText("pass word");
+    ui().Text6->clear();
+    // The values are stored only after the success message is dismissed.
+    QString hostWhileOpen;
+    messages.whileOpen = [&](const testsupport::ShownMessage&) {
+        hostWhileOpen = storedSetting("hostname");
+    };
+
+    run(CommandVariant::Full);
+
+    expectInstalled("Мод ''Los Santos RP'' успешно установлен!");
+    EXPECT_EQ(readFile("server.cfg"),
+              "echo Executing Server Config...\r\n"
+              "lanmode 1\r\n"
+              "maxplayers 32\r\n"
+              "port 7777\r\n"
+              "hostname \xCC\xEE\xE9  \xF1\xE5\xF0\xE2\xE5\xF0\r\n"
+              "gamemode0 Los Santos RP 1\r\n"
+              "filterscripts adminspec base gl_actions \r\n"
+              "announce 1\r\n"
+              "query 1\r\n"
+              "weburl http://corvanel.example.org\r\n"
+              "rcon_password pass word\r\n"
+              "maxnpc 10\r\n"
+              "onfoot_rate 40\r\n"
+              "incar_rate 40\r\n"
+              "weapon_rate 40\r\n"
+              "stream_distance 300\r\n"
+              "stream_rate 500\r\n");
+    EXPECT_EQ(hostWhileOpen, "<missing>");
+    for (const corvanel::TextField& field : corvanel::textFields()) {
+        EXPECT_EQ(storedSetting(field.valueName), (ui().*field.edit)->text())
+            << field.valueName.toStdString();
+    }
+    EXPECT_EQ(storedSetting("hostname"), "Мой  сервер");
+    // Check1 is ticked: the restart was requested before the message.
+    ASSERT_EQ(processes.closeRequests.size(), 1u);
+    EXPECT_EQ(processes.closeRequests[0], services->programFolder / "samp-server.exe");
+    EXPECT_TRUE(restartPending());
+}
+
+TEST_F(ServerCommandTest, MenuVariantWritesSixteenLinesAndStoresEightValues) {
+    ui().Text1->setText("Main");
+    ui().Text2->setText(" 40 ");
+    ui().Combo1->setEditText("Интернет");
+    ui().Text4->clear();
+    ui().Text5->clear();
+    ui().Text6->setText("a b");
+    ui().Text7->setText("0");
+    ui().Text8->setText("30");
+    ui().Text9->setText("31");
+    ui().Text10->setText("32");
+    ui().Text11->setText("200");
+    ui().Text12->setText("400");
+
+    run(CommandVariant::Menu);
+
+    expectInstalled(kDeathmatchInstalled);
+    EXPECT_EQ(readFile("server.cfg"),
+              "echo Executing Server Config...\r\n"
+              "lanmode 0\r\n"
+              "maxplayers  40 \r\n"
+              "port 7777\r\n"
+              "hostname Main\r\n"
+              "gamemode0 Deathmatch 1\r\n"
+              "filterscripts adminspec base gl_actions a b\r\n"
+              "announce 1\r\n"
+              "query 1\r\n"
+              "rcon_password \r\n"
+              "maxnpc 0\r\n"
+              "onfoot_rate 30\r\n"
+              "incar_rate 31\r\n"
+              "weapon_rate 32\r\n"
+              "stream_distance 200\r\n"
+              "stream_rate 400\r\n");
+    for (const char* name : {"site", "rcon", "scripts"}) {
+        EXPECT_EQ(storedSetting(name), "<missing>") << name;
+    }
+    EXPECT_EQ(storedSetting("hostname"), "Main");
+    EXPECT_EQ(storedSetting("players"), " 40 ");
+    EXPECT_EQ(storedSetting("npc"), "0");
+    EXPECT_EQ(storedSetting("or"), "30");
+    EXPECT_EQ(storedSetting("ir"), "31");
+    EXPECT_EQ(storedSetting("wr"), "32");
+    EXPECT_EQ(storedSetting("sd"), "200");
+    EXPECT_EQ(storedSetting("sr"), "400");
+}
+
+TEST_F(ServerCommandTest, LanFlagIsOneOnlyForLocalNetwork) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Локальная сеть", "lanmode 1\r\n"},
+        {"Интернет", "lanmode 0\r\n"},
+        {"Локальная сеть ", "lanmode 0\r\n"},
+        {"", "lanmode 0\r\n"},
+    };
+    for (const auto& [connection, line] : cases) {
+        ui().Combo1->setEditText(connection);
+        run(CommandVariant::Full);
+        const std::string config = readFile("server.cfg");
+        EXPECT_EQ(config.substr(config.find("\r\n") + 2, std::string(line).size()), line)
+            << connection;
+    }
+}
+
+TEST_F(ServerCommandTest, UntickedStartOptionRestartsNothingButConfirmsAndStores) {
+    ui().Check1->setChecked(false);
+    run(CommandVariant::Full);
+    expectInstalled(kDeathmatchInstalled);
+    EXPECT_TRUE(processes.closeRequests.empty());
+    EXPECT_FALSE(restartPending());
+    EXPECT_EQ(storedSetting("hostname"), "Main");
+}
+
+// ---- The server program missing: server.cfg written, the message, the end of the program.
+
+class MissingServer : public ServerCommandTest,
+                      public ::testing::WithParamInterface<CommandVariant> {};
+
+TEST_P(MissingServer, WritesConfigThenEndsTheProgramWithoutStoring) {
+    std::filesystem::remove(services->programFolder / "samp-server.exe");
+    run(GetParam());
+
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              GetParam() == CommandVariant::Full
+                  ? "Программа ''samp-server.exe'' (сервер) отсутствует в данной папке!"
+                  : "Программа ''samp-server'' отсутствует в данном каталоге!");
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(programEnd.ended, 1);
+    EXPECT_NE(readFile("server.cfg").find("gamemode0 Deathmatch 1\r\n"), std::string::npos);
+    expectNothingStored();
+    EXPECT_TRUE(processes.closeRequests.empty());
+    EXPECT_FALSE(restartPending());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothVariants, MissingServer,
+                         ::testing::Values(CommandVariant::Full, CommandVariant::Menu),
+                         [](const auto& p) { return std::string(variantName(p.param)); });
+
+// ---- Line breaks would write directives of their own into server.cfg.
+
+struct LineBreakCase {
+    const char* name;
+    CommandVariant variant;
+    std::function<void(Ui::Form1&, std::function<void(int)> selectMode)> change;
+    QString message;  // empty: accepted
+};
+
+const LineBreakCase kLineBreakCases[] = {
+    {"ModeName", CommandVariant::Full, [](Ui::Form1&, auto select) { select(3); },
+     "Название мода не может содержать перевод строки!"},
+    {"HostCr", CommandVariant::Full, [](Ui::Form1& ui, auto) { ui.Text1->setText("a\rb"); },
+     "Поле ''Имя хоста (сервера)'' не может содержать перевод строки!"},
+    {"SiteFull", CommandVariant::Full,
+     [](Ui::Form1& ui, auto) { ui.Text4->setText("x\nmaxplayers 500"); },
+     "Поле ''Сайт клана (сервера)'' не может содержать перевод строки!"},
+    {"StreamRateCrLf", CommandVariant::Full,
+     [](Ui::Form1& ui, auto) { ui.Text12->setText("5\r\n"); },
+     "Поле ''stream_rate'' не может содержать перевод строки!"},
+    {"ScriptsMenu", CommandVariant::Menu, [](Ui::Form1& ui, auto) { ui.Text6->setText("a\nb"); },
+     "Поле ''Фильтрскрипты'' не может содержать перевод строки!"},
+    {"RconMenu", CommandVariant::Menu, [](Ui::Form1& ui, auto) { ui.Text5->setText("p\nq"); },
+     "Поле ''rcon пароль (админа)'' не может содержать перевод строки!"},
+    // The menu variant writes no weburl line, so the site box cannot harm it.
+    {"SiteMenu", CommandVariant::Menu, [](Ui::Form1& ui, auto) { ui.Text4->setText("x\ny"); }, ""},
+    // The thirteen tests come first.
+    {"AfterEmptyBoxes", CommandVariant::Full,
+     [](Ui::Form1& ui, auto) {
+         ui.Text1->setText("a\nb");
+         ui.Text7->clear();
+     },
+     kNoBots},
+    {"AfterRange", CommandVariant::Full,
+     [](Ui::Form1& ui, auto) {
+         ui.Text1->setText("a\nb");
+         ui.Text2->setText("31");
+     },
+     "Введите число игроков, не меньше 32!"},
+};
+
+class LineBreaks : public ServerCommandTest, public ::testing::WithParamInterface<LineBreakCase> {};
+
+TEST_P(LineBreaks, AreRefusedBeforeAnythingIsWritten) {
+    const LineBreakCase& c = GetParam();
+    c.change(ui(), [this](int row) { selectMode(row); });
+    run(c.variant);
+    if (c.message.isEmpty()) {
+        expectInstalled(kDeathmatchInstalled);
+        EXPECT_EQ(readFile("server.cfg").find("weburl"), std::string::npos);
+    } else {
+        expectWarningOnly(c.message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LineBreaks, ::testing::ValuesIn(kLineBreakCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// ---- An unwritable server.cfg ends the command silently and keeps the old file.
+
+class ImmutableFile {
+  public:
+    explicit ImmutableFile(std::filesystem::path path) : path_(std::move(path)) {
+        set_ = std::system(("chattr +i '" + path_.string() + "'").c_str()) == 0;
+    }
+    ~ImmutableFile() {
+        if (set_) std::system(("chattr -i '" + path_.string() + "'").c_str());
+    }
+    ImmutableFile(const ImmutableFile&) = delete;
+    ImmutableFile& operator=(const ImmutableFile&) = delete;
+    bool set() const { return set_; }
+
+  private:
+    std::filesystem::path path_;
+    bool set_ = false;
+};
+
+TEST_F(ServerCommandTest, ReadOnlyConfigEndsTheCommandWithoutMessage) {
+    const ImmutableFile immutable(services->programFolder / "server.cfg");
+    if (!immutable.set()) GTEST_SKIP() << "chattr +i is not available here";
+    run(CommandVariant::Full);
+    EXPECT_TRUE(messages.shown.empty());
+    expectNothingChanged();
+}
+
+TEST_F(ServerCommandTest, ConfigWithoutWriteBitsEndsTheCommandWithoutMessage) {
+    // The Windows read-only attribute: it holds even for root.
+    std::filesystem::permissions(services->programFolder / "server.cfg",
+                                 std::filesystem::perms(0444));
+    run(CommandVariant::Menu);
+    EXPECT_TRUE(messages.shown.empty());
+    expectNothingChanged();
+}
+
+}  // namespace
