@@ -1,0 +1,149 @@
+// The stores the program reads and writes on a user's action: a description in a
+// `description.ini` of 16,383 sections, a setting in a settings key of 1,000 values, and the
+// admin command file. Floors: reading the same file whole, and writing the same bytes plainly
+// and through the atomic replacement every store uses (temporary file, flush, rename).
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+
+#include <fstream>
+
+#include "bench/program_folder.h"
+#include "bench/sample_files.h"
+#include "corvanel/catalogue/descriptions.h"
+#include "corvanel/settings/settings_store.h"
+#include "kestradesk/admin_command_file.h"
+#include "platform/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kSections = 16383;
+constexpr std::size_t kSettingValues = 1000;
+
+QString lastSection() { return bench::modeName(kSections - 1); }
+
+// --- floors, over a file of `state.range(0)` bytes
+
+std::string fillerBytes(benchmark::State& state) {
+    return std::string(static_cast<std::size_t>(state.range(0)), 'x');
+}
+
+void BM_Floor_ReadFile(benchmark::State& state) {
+    bench::ProgramFolder program;
+    program.writeFile("file.bin", fillerBytes(state));
+    const fs::path file = program.programFolder() / "file.bin";
+    for (auto _ : state) benchmark::DoNotOptimize(platform::readFile(file));
+}
+
+void BM_Floor_PlainWrite(benchmark::State& state) {
+    bench::ProgramFolder program;
+    const std::string bytes = fillerBytes(state);
+    const fs::path file = program.programFolder() / "file.bin";
+    for (auto _ : state) {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+}
+
+void BM_Floor_AtomicWrite(benchmark::State& state) {
+    bench::ProgramFolder program;
+    const std::string bytes = fillerBytes(state);
+    const fs::path file = program.programFolder() / "file.bin";
+    for (auto _ : state) {
+        if (!platform::replaceFile(file, bytes)) state.SkipWithError("write failed");
+    }
+}
+
+// --- descriptions
+
+void BM_ReadDescription(benchmark::State& state) {
+    bench::ProgramFolder program;
+    program.writeFile("description.ini", bench::descriptionFile(kSections));
+    const QString section = lastSection();
+    for (auto _ : state) {
+        const QString text =
+            corvanel::read_description(program.services(), section, QStringLiteral("desc"));
+        if (!text.startsWith(QStringLiteral("Описание"))) state.SkipWithError("wrong text");
+    }
+}
+
+void BM_WriteDescription(benchmark::State& state) {
+    bench::ProgramFolder program;
+    program.writeFile("description.ini", bench::descriptionFile(kSections));
+    const QString section = lastSection();
+    const QString texts[] = {QStringLiteral("Новое описание"), QStringLiteral("Другое описание")};
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        if (!corvanel::write_description(program.services(), section, QStringLiteral("desc"),
+                                         texts[++turn % 2])) {
+            state.SkipWithError("write failed");
+        }
+    }
+}
+
+// --- the settings store
+
+void BM_ReadRegString(benchmark::State& state) {
+    bench::ProgramFolder program;
+    program.writeFile(program.registryFile(), bench::registryFile(kSettingValues));
+    const QString name = bench::lastSettingName(kSettingValues);
+    for (auto _ : state) {
+        const QString text = corvanel::read_reg_string(
+            program.registry(), platform::HKEY_LOCAL_MACHINE, corvanel::kSettingsKey, name, {});
+        if (!text.startsWith(QStringLiteral("Значение"))) state.SkipWithError("wrong text");
+    }
+}
+
+void BM_WriteRegString(benchmark::State& state) {
+    bench::ProgramFolder program;
+    program.writeFile(program.registryFile(), bench::registryFile(kSettingValues));
+    const QString name = bench::lastSettingName(kSettingValues);
+    const QString texts[] = {QStringLiteral("Первое"), QStringLiteral("Второе")};
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        corvanel::write_reg_string(program.registry(), platform::HKEY_LOCAL_MACHINE,
+                                   corvanel::kSettingsKey, name, texts[++turn % 2]);
+    }
+    const QString stored = corvanel::read_reg_string(
+        program.registry(), platform::HKEY_LOCAL_MACHINE, corvanel::kSettingsKey, name, {});
+    if (stored != texts[turn % 2]) state.SkipWithError("the value was not stored");
+}
+
+// --- the admin command file (written in the working folder)
+
+void BM_WriteAdminCommand(benchmark::State& state) {
+    bench::ProgramFolder program;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(program.programFolder().string()));
+    for (auto _ : state) {
+        if (!kestradesk::writeAdminCommandFile(QStringLiteral("17"),
+                                               kestradesk::AdminAction::Kick)) {
+            state.SkipWithError("write failed");
+        }
+    }
+    QDir::setCurrent(previous);
+}
+
+std::int64_t sizeOf(const std::string& bytes) { return static_cast<std::int64_t>(bytes.size()); }
+
+// The floors run at the sizes of the files above.
+void fileSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(sizeOf(bench::descriptionFile(kSections)))
+        ->Arg(sizeOf(bench::registryFile(kSettingValues)))
+        ->Arg(sizeOf("17\r\n1\r\n"))
+        ->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ReadDescription)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteDescription)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadRegString)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteRegString)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteAdminCommand)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Floor_ReadFile)->Apply(fileSizes);
+BENCHMARK(BM_Floor_PlainWrite)->Apply(fileSizes);
+BENCHMARK(BM_Floor_AtomicWrite)->Apply(fileSizes);
