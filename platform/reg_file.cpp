@@ -1,6 +1,7 @@
 #include "reg_file.h"
 
 #include <cstddef>
+#include <unordered_map>
 
 namespace platform {
 namespace {
@@ -130,19 +131,31 @@ std::optional<RegValue> parseData(std::string_view s) {
     return value;
 }
 
-RegKeyBlock* findBlock(RegHive& hive, std::string_view path) {
-    for (auto& key : hive.keys)
-        if (regNamesEqual(key.path, path)) return &key;
-    return nullptr;
+size_t findBlock(const RegHive& hive, std::string_view path) {
+    for (size_t i = 0; i < hive.keys.size(); ++i)
+        if (regNamesEqual(hive.keys[i].path, path)) return i;
+    return hive.keys.size();
 }
 
-void putValue(RegKeyBlock& key, RegValue value) {
-    for (auto& existing : key.values) {
-        if (regNamesEqual(existing.name, value.name)) {
-            existing.type = value.type;
-            existing.data = std::move(value.data);
-            return;
-        }
+// A name as the registry compares it: every letter folded to lower case.
+std::string foldedName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) c = static_cast<char>(foldCase(static_cast<unsigned char>(c)));
+    return folded;
+}
+
+// Where each value of a key block sits, by folded name, so that a parse stays linear in the
+// number of values (a key of thousands of values is read on every settings call).
+using ValueIndex = std::unordered_map<std::string, size_t>;
+
+// A later line of the same name replaces the earlier value in its place.
+void putValue(RegKeyBlock& key, ValueIndex& index, RegValue value) {
+    const auto [position, added] = index.try_emplace(foldedName(value.name), key.values.size());
+    if (!added) {
+        RegValue& existing = key.values[position->second];
+        existing.type = value.type;
+        existing.data = std::move(value.data);
+        return;
     }
     key.values.push_back(std::move(value));
 }
@@ -181,7 +194,9 @@ std::optional<RegHive> parseRegFile(std::string_view text, std::string_view root
     if (lines.empty() || lines.front() != kHeader) return std::nullopt;
 
     RegHive hive;
-    RegKeyBlock* current = nullptr;
+    std::vector<ValueIndex> indexes;  // one per key block, in the same order
+    size_t current = 0;
+    bool inKey = false;
     for (size_t i = 1; i < lines.size(); ++i) {
         const std::string_view view = trimBlanks(lines[i]);
         if (view.empty() || view.front() == ';') continue;
@@ -195,14 +210,15 @@ std::optional<RegHive> parseRegFile(std::string_view text, std::string_view root
             if (!full.empty() && full.front() != '\\') return std::nullopt;
             if (!full.empty()) full.remove_prefix(1);
             current = findBlock(hive, full);
-            if (current == nullptr) {
+            if (current == hive.keys.size()) {
                 hive.keys.push_back(RegKeyBlock{std::string(full), {}});
-                current = &hive.keys.back();
+                indexes.emplace_back();
             }
+            inKey = true;
             continue;
         }
 
-        if (current == nullptr) return std::nullopt;
+        if (!inKey) return std::nullopt;
         std::string_view rest = view;
         std::string name;
         if (rest.front() == '@') {
@@ -223,7 +239,7 @@ std::optional<RegHive> parseRegFile(std::string_view text, std::string_view root
         auto value = parseData(data);
         if (!value) return std::nullopt;
         value->name = std::move(name);
-        putValue(*current, std::move(*value));
+        putValue(hive.keys[current], indexes[current], std::move(*value));
     }
     return hive;
 }
