@@ -1,0 +1,52 @@
+// Fuzzes the line rule of `mode.txt` on the text as the mode list reads it (bytes decoded from
+// the ANSI code page). Checks: the lines put back together with their line ends give the text
+// again, no line holds a CR, and a record appended by installation reads back as the last
+// line.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "corvanel/catalogue/mode_list_file.h"
+#include "platform/qt/ansi_codepage.h"
+
+namespace {
+
+// Walks `text` along `lines`: each line in turn, then its line end (CR, and an LF right after
+// it). True when that walk covers the text exactly.
+bool linesCoverText(const QString& text, const QStringList& lines) {
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (at == text.size() || line.contains(QLatin1Char('\r'))) return false;
+        if (!QStringView(text).sliced(at).startsWith(line)) return false;
+        at += line.size();
+        if (at == text.size()) return i == lines.size() - 1;
+        if (text[at] != QLatin1Char('\r')) return false;
+        ++at;
+        if (at < text.size() && text[at] == QLatin1Char('\n')) ++at;
+    }
+    return at == text.size();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QString text = platform::fromAnsi(bytes);
+    // The code page maps every byte to one character and back.
+    if (text.size() != bytes.size() || platform::toAnsi(text) != bytes) std::abort();
+
+    const QStringList lines = corvanel::splitModeListLines(text);
+    if (!linesCoverText(text, lines)) std::abort();
+
+    // Installation appends CR, name, CR, LF: whatever the file held, the name is the last line.
+    const QString name = QStringLiteral("new mode");
+    const QStringList after = corvanel::splitModeListLines(text + corvanel::modeListRecord(name));
+    if (after.isEmpty() || after.last() != name) std::abort();
+    return 0;
+}
