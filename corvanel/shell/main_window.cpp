@@ -8,6 +8,11 @@
 #include "corvanel/catalogue/mode_list.h"
 #include "corvanel/common/services.h"
 #include "corvanel/server/apply_server_settings.h"
+#include "corvanel/shell/about_box.h"
+#include "corvanel/shell/form_fonts.h"
+#include "corvanel/shell/help_message.h"
+#include "corvanel/shell/program_icon.h"
+#include "corvanel/shell/unload_main_window.h"
 #include "ui_Form1.h"
 
 namespace corvanel {
@@ -69,10 +74,22 @@ void MainWindow::connectHandlers() {
         apply_server_settings(form(), services_, serverRestart_, CommandVariant::Menu);
     });
 
-    // Shell: tray, exit, about box, help.
+    // Shell: tray, exit, about box, help; the form's fonts and icon.
+    apply_main_window_fonts(ui);
+    setWindowIcon(programIcon());
+    tray_ = new MainWindowTray(form(), this);
+    connect(ui.Command3, &QPushButton::clicked, tray_, &MainWindowTray::minimize_to_tray);
+    connect(ui.min_to_tray, &QAction::triggered, tray_, &MainWindowTray::minimize_to_tray);
+    connect(ui.Command9, &QPushButton::clicked, this, [this] { unload_main_window(form()); });
+    connect(ui.exit_program, &QAction::triggered, this, [this] { unload_main_window(form()); });
+    connect(ui.menu_help, &QAction::triggered, this,
+            [this] { show_help_message(this, services_); });
+    connect(ui.menu_about, &QAction::triggered, this,
+            [this] { show_about_box(this, services_, *tray_); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    shutdown_main_window(*tray_);
     event->accept();
 }
 

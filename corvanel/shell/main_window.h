@@ -8,6 +8,7 @@
 #include "corvanel/common/main_form.h"
 #include "corvanel/server/server_restart.h"
 #include "corvanel/settings/startup.h"
+#include "corvanel/shell/tray_icon.h"
 
 namespace Ui {
 class Form1;
@@ -41,6 +42,7 @@ private:
     ServerRestart serverRestart_{*this, services_};
 
     // Shell.
+    MainWindowTray* tray_ = nullptr;  // child of the window
 };
 
 }  // namespace corvanel

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,9 +66,12 @@ class RecordingUrlOpener final : public corvanel::UrlOpener {
 public:
     bool openUrl(const QString& url) override {
         opened.push_back(url);
+        if (whileOpening) whileOpening(url);
         return true;
     }
     std::vector<QString> opened;
+    // Runs as the address is opened: a test looks at the windows at that moment.
+    std::function<void(const QString&)> whileOpening;
 };
 
 class CorvanelTest : public ::testing::Test {

@@ -1,0 +1,12 @@
+#pragma once
+// Help "Помощь..." (F1): where to turn for support.
+
+class QWidget;
+
+namespace corvanel {
+
+struct Services;
+
+void show_help_message(QWidget* parent, Services& services);
+
+}  // namespace corvanel

@@ -1,0 +1,12 @@
+#pragma once
+// Exit by Command9 "Выход" and exit_program "Выйти из программы" (Ctrl+E).
+
+#include "corvanel/common/main_form.h"
+
+namespace corvanel {
+
+// Closes the main window with no question and nothing stored; its close handler removes
+// the tray icon, and the program ends with its last window.
+void unload_main_window(const MainForm& form);
+
+}  // namespace corvanel
