@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <optional>
@@ -94,8 +95,7 @@ class ProfileLineReader {
         if (m_position >= m_text.size()) return false;
         line = ProfileLine{};
         line.begin = m_position;
-        const size_t breakAt = m_text.find_first_of("\r\n", m_position);
-        line.contentEnd = breakAt == std::string_view::npos ? m_text.size() : breakAt;
+        line.contentEnd = lineBreakFrom(m_position);
         line.end = line.contentEnd;
         if (line.end < m_text.size()) {
             line.end += (m_text[line.end] == '\r' && line.end + 1 < m_text.size() &&
@@ -109,6 +109,22 @@ class ProfileLineReader {
     }
 
   private:
+    // The first CR or LF at or after `from`, or the end of the text. Each of the two is found
+    // with one memchr and remembered until the reader has passed it, so the file is scanned
+    // once for each (find_first_of would call memchr once for every byte of the file).
+    size_t lineBreakFrom(size_t from) {
+        const auto next = [&](size_t& found, char c) {
+            if (!m_scanned || (found < from)) {
+                const size_t at = m_text.find(c, from);
+                found = at == std::string_view::npos ? m_text.size() : at;
+            }
+        };
+        next(m_nextCr, '\r');
+        next(m_nextLf, '\n');
+        m_scanned = true;
+        return std::min(m_nextCr, m_nextLf);
+    }
+
     static void classify(std::string_view content, ProfileLine& line) {
         const std::string_view text = trimLeft(content);
         if (text.empty()) {
@@ -141,6 +157,9 @@ class ProfileLineReader {
 
     std::string_view m_text;
     size_t m_position = 0;
+    bool m_scanned = false;
+    size_t m_nextCr = 0;
+    size_t m_nextLf = 0;
 };
 
 // The value with a matching pair of enclosing quotes removed, as the Windows reader does.
