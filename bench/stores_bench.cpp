@@ -1,7 +1,8 @@
 // The stores the program reads and writes on a user's action: a description in a
-// `description.ini` of 16,383 sections, a setting in a settings key of 1,000 values, and the
-// admin command file. Floors: reading the same file whole, and writing the same bytes plainly
-// and through the atomic replacement every store uses (temporary file, flush, rename).
+// `description.ini` of 16,383 sections, a setting in a settings key of 1,000 values,
+// `server.cfg` and the admin command file. Floors: reading the same file whole, and writing the
+// same bytes plainly and through the atomic replacement every store uses (temporary file, flush,
+// rename).
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include "bench/program_folder.h"
 #include "bench/sample_files.h"
 #include "corvanel/catalogue/descriptions.h"
+#include "corvanel/server/server_config.h"
 #include "corvanel/settings/settings_store.h"
 #include "kestradesk/admin_command_file.h"
 #include "platform/files.h"
@@ -112,7 +114,38 @@ void BM_WriteRegString(benchmark::State& state) {
     if (stored != texts[turn % 2]) state.SkipWithError("the value was not stored");
 }
 
-// --- the admin command file (written in the working folder)
+// --- the command files
+
+corvanel::ServerSettings sampleServerSettings() {
+    corvanel::ServerSettings settings;
+    settings.modeName = bench::modeName(kSections - 1);
+    settings.lanFlag = 1;
+    settings.players = QStringLiteral("32");
+    settings.hostname = QStringLiteral("Сервер Корванель");
+    settings.site = QStringLiteral("http://corvanel.example.org");
+    settings.rcon = QStringLiteral("changeme");
+    settings.scripts = QStringLiteral("base gl_actions gl_property");
+    settings.npc = QStringLiteral("0");
+    settings.onfootRate = QStringLiteral("40");
+    settings.incarRate = QStringLiteral("40");
+    settings.weaponRate = QStringLiteral("40");
+    settings.streamDistance = QStringLiteral("300.0");
+    settings.streamRate = QStringLiteral("1000");
+    return settings;
+}
+
+void BM_WriteServerConfig(benchmark::State& state) {
+    bench::ProgramFolder program;
+    const corvanel::ServerSettings settings = sampleServerSettings();
+    for (auto _ : state) {
+        if (!corvanel::write_server_config(program.services(), settings,
+                                           corvanel::CommandVariant::Full)) {
+            state.SkipWithError("write failed");
+        }
+    }
+}
+
+// The admin command file (written in the working folder)
 
 void BM_WriteAdminCommand(benchmark::State& state) {
     bench::ProgramFolder program;
@@ -133,6 +166,9 @@ std::int64_t sizeOf(const std::string& bytes) { return static_cast<std::int64_t>
 void fileSizes(benchmark::internal::Benchmark* b) {
     b->Arg(sizeOf(bench::descriptionFile(kSections)))
         ->Arg(sizeOf(bench::registryFile(kSettingValues)))
+        ->Arg(static_cast<std::int64_t>(
+            corvanel::serverConfigBytes(sampleServerSettings(), corvanel::CommandVariant::Full)
+                .size()))
         ->Arg(sizeOf("17\r\n1\r\n"))
         ->Unit(benchmark::kMicrosecond);
 }
@@ -143,6 +179,7 @@ BENCHMARK(BM_ReadDescription)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteDescription)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadRegString)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteRegString)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteServerConfig)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteAdminCommand)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Floor_ReadFile)->Apply(fileSizes);
 BENCHMARK(BM_Floor_PlainWrite)->Apply(fileSizes);
