@@ -14,7 +14,10 @@ QString trayTip(const QString& modeName) {
 
 MainWindowTray::MainWindowTray(const MainForm& form, QObject* parent)
     : QObject(parent), form_(form), trayAvailable_(&QSystemTrayIcon::isSystemTrayAvailable) {
-    connect(&icon_, &QSystemTrayIcon::activated, this, &MainWindowTray::restore_from_tray);
+    // Queued: taking the icon away deletes the platform's icon window, which must not
+    // happen while that window is still handling the mouse event being reported.
+    connect(&icon_, &QSystemTrayIcon::activated, this, &MainWindowTray::restore_from_tray,
+            Qt::QueuedConnection);
 }
 
 void MainWindowTray::minimize_to_tray() {

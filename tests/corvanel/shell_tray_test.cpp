@@ -2,6 +2,7 @@
 // that bring the window back, the taskbar on a desktop without a tray, and the icon's
 // removal when the window unloads.
 
+#include <QCoreApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSystemTrayIcon>
@@ -30,6 +31,12 @@ protected:
 
     MainWindowTray& tray() { return *window().findChild<MainWindowTray*>(); }
     Ui::Form1& ui() { return window().ui(); }
+
+    // A mouse action on the icon, as the platform reports it; its handling is queued.
+    void actOnIcon(QSystemTrayIcon::ActivationReason reason) {
+        emit tray().icon().activated(reason);
+        QCoreApplication::processEvents();
+    }
 
     bool inTray() { return window().isHidden() && tray().icon().isVisible(); }
     bool shownWithoutIcon() { return window().isVisible() && !tray().icon().isVisible(); }
@@ -64,7 +71,7 @@ TEST_F(ShellTrayTest, TheTipNamesTheChosenModeAndIsCutAt64Characters) {
         EXPECT_EQ(tray().icon().toolTip(), c.tip);
         EXPECT_LE(tray().icon().toolTip().size(), 64);
         EXPECT_FALSE(tray().icon().icon().isNull());
-        emit tray().icon().activated(QSystemTrayIcon::Trigger);
+        actOnIcon(QSystemTrayIcon::Trigger);
     }
 }
 
@@ -85,7 +92,7 @@ TEST_F(ShellTrayTest, OnlyALeftPressOrARightClickOnTheIconRestoresTheWindow) {
         SCOPED_TRACE(action.what);
         if (!inTray()) ui().min_to_tray->trigger();
         ASSERT_TRUE(inTray());
-        emit tray().icon().activated(action.reason);
+        actOnIcon(action.reason);
         EXPECT_EQ(shownWithoutIcon(), action.restores);
         EXPECT_EQ(inTray(), !action.restores);
     }
