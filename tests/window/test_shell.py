@@ -1,8 +1,9 @@
 """The main window's shell on a real desktop with a tray host: Ctrl+T docks an icon in the
 tray and hides the window, a left or right click on the icon brings the window back and
-takes the icon away; F4 opens the about box, which Escape or OK closes; F1 shows the help
-message; Ctrl+E ends the program. Screenshots of the main window, the about box and the
-description editor are kept with the test's artifacts."""
+takes the icon away; F4 opens the about box, which Escape or OK closes and whose web link
+sends the window to the tray; F1 shows the help message; Ctrl+E ends the program.
+Screenshots of the main window, the about box and the description editor are kept with the
+test's artifacts."""
 
 import re
 import subprocess
@@ -18,6 +19,8 @@ ABOUT_TITLE = re.compile(r"^Информация$")
 
 # The about box's OK button: (152, 88), 89 x 25 in its client area.
 ABOUT_OK = (152 + 89 // 2, 88 + 25 // 2)
+# The link Label3: (8, 64), 377 x 17; its text is centred.
+ABOUT_LINK = (8 + 377 // 2, 64 + 17 // 2)
 
 
 def start_in_demo_folder(desktop, folder):
@@ -75,6 +78,18 @@ class ShellWindowTest(unittest.TestCase):
             desktop.click(box, *ABOUT_OK)
             desktop.wait_window_gone(box)
             self.assertTrue(desktop.is_visible(window))
+
+            # The web link: the box closes and the window goes to the tray; the program
+            # lives on with no window shown, and the icon brings the window back.
+            desktop.key(window, "F4")
+            box = app.wait_window(ABOUT_TITLE)
+            desktop.click(box, *ABOUT_LINK)
+            desktop.wait_window_gone(box)
+            desktop.wait_window_gone(window)
+            icon = wait_until(desktop.tray_icons, message="no icon docked in the tray")[0]
+            self.assertTrue(app.running())
+            desktop.click(icon, 4, 4)
+            wait_until(lambda: desktop.is_visible(window), message="window not back")
 
             desktop.key(window, "F1")
             message = app.wait_window(re.compile("^CORVANEL$"))
