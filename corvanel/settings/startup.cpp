@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include <QLineEdit>
 #include <QMainWindow>
 
 #include "corvanel/catalogue/mode_list.h"
@@ -73,7 +74,9 @@ StartupResult init_main_window(const MainForm& form, Services& services) {
     // 7 and 8. Every field gets its stored text, or its default when nothing is stored.
     auto fillText = [&](const char* valueName) {
         const TextField& field = textField(QString::fromLatin1(valueName));
-        (ui.*field.edit)->setText(orDefault(readSetting(services, field.valueName), field.defaultText));
+        QLineEdit* edit = ui.*field.edit;
+        edit->setText(orDefault(readSetting(services, field.valueName), field.defaultText));
+        edit->setCursorPosition(0);  // a long text shows its beginning
     };
     fillText("scripts");
     fillText("rcon");

@@ -41,6 +41,7 @@ TEST_F(StartupTest, FirstStartShowsEveryDefaultAndStoresThreeValues) {
     EXPECT_EQ(ui.Text2->text(), "32");
     EXPECT_EQ(ui.Combo1->currentText(), "Локальная сеть");
     EXPECT_EQ(ui.Text4->text(), kDefaultSite);
+    EXPECT_EQ(ui.Text4->cursorPosition(), 0);  // the address shows from its start
     EXPECT_EQ(ui.Text5->text(), "xslbfx ucxzs ruvhskau");
     EXPECT_EQ(ui.Text5->echoMode(), QLineEdit::Password);
     EXPECT_EQ(ui.Text6->text(), "");
