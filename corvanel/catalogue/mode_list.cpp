@@ -9,7 +9,6 @@
 #include "corvanel/common/program_messages.h"
 #include "corvanel/common/services.h"
 #include "platform/files.h"
-#include "platform/qt/ansi_codepage.h"
 #include "ui_Form1.h"
 
 namespace corvanel {
@@ -45,11 +44,8 @@ void load_mode_list(const MainForm& form, Services& services, const QString& cou
     // One read serves both the count and the items; a file that vanished or cannot be read
     // after the existence test reads as empty.
     const auto bytes = platform::readFile(programFile(services, kModeList));
-    // The bytes are decoded where they lie: a catalogue of a million modes is some 16 MB.
-    const QByteArray ansiBytes =
-        bytes ? QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()))
-              : QByteArray();
-    QStringList lines = splitModeListLines(platform::fromAnsi(ansiBytes));
+    QStringList lines =
+        bytes ? decodeModeListLines(QByteArrayView(bytes->data(), bytes->size())) : QStringList();
     // A file of zero bytes has no header line to skip: it lists nothing and counts 0.
     const qsizetype modes = lines.isEmpty() ? 0 : lines.size() - 1;
     form.ui.Label4->setText(countPrefix + QString::number(modes));

@@ -1,6 +1,31 @@
 #include "mode_list_file.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+
+#include "platform/qt/ansi_codepage.h"
+
 namespace corvanel {
+namespace {
+
+using ByteTable = std::array<char16_t, 256>;
+
+// The code page is single-byte and stateless: a byte stands for the same character wherever
+// it is. The codec's answer for each of the 256 bytes, asked once, then decodes any line by
+// lookup. Nothing when some byte does not decode to exactly one UTF-16 unit.
+std::optional<ByteTable> decodedBytes() {
+    ByteTable table{};
+    for (size_t byte = 0; byte < table.size(); ++byte) {
+        const QString decoded = platform::fromAnsi(QByteArray(1, static_cast<char>(byte)));
+        if (decoded.size() != 1) return std::nullopt;
+        table[byte] = decoded.front().unicode();
+    }
+    return table;
+}
+
+}  // namespace
 
 QStringList splitModeListLines(const QString& text) {
     QStringList lines;
@@ -15,6 +40,26 @@ QStringList splitModeListLines(const QString& text) {
         lines.append(text.mid(start, end - start));
         start = end + 1;
         if (start < size && text[start] == QLatin1Char('\n')) ++start;
+    }
+    return lines;
+}
+
+QStringList decodeModeListLines(QByteArrayView bytes) {
+    static const std::optional<ByteTable> table = decodedBytes();
+    if (!table) return splitModeListLines(platform::fromAnsi(bytes.toByteArray()));
+    QStringList lines;
+    const char* start = bytes.data();
+    const char* const end = start + bytes.size();
+    while (start < end) {
+        const void* cr = std::memchr(start, '\r', static_cast<size_t>(end - start));
+        const char* const lineEnd = cr != nullptr ? static_cast<const char*>(cr) : end;
+        QString line(lineEnd - start, Qt::Uninitialized);
+        std::transform(start, lineEnd, reinterpret_cast<char16_t*>(line.data()),
+                       [&](char byte) { return (*table)[static_cast<unsigned char>(byte)]; });
+        lines.append(std::move(line));
+        if (lineEnd == end) break;
+        start = lineEnd + 1;
+        if (start < end && *start == '\n') ++start;
     }
     return lines;
 }

@@ -3,12 +3,18 @@
 // CR belongs to the line end; an LF anywhere else is a character of the line; a line end at
 // the very end of the file starts no further line.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
 namespace corvanel {
 
 QStringList splitModeListLines(const QString& text);
+
+// The lines of the file's bytes, each decoded from the ANSI code page: the same as
+// splitModeListLines(platform::fromAnsi(bytes)), without decoding the whole file into one
+// text first (a catalogue of a million modes is some 16 MB).
+QStringList decodeModeListLines(QByteArrayView bytes);
 
 // The record installation appends for a new mode: CR, the name, CR, LF.
 QString modeListRecord(const QString& modeName);
