@@ -1,7 +1,9 @@
-// The floor of the start-up benchmark: the least a Qt Widgets program does to show a window
-// of the main window's size, with nothing in it.
+// The floor of the start-up benchmark: the least a Qt Widgets program with a text does to
+// show a window of the main window's size: one label in the default font. (A window with no
+// text at all would leave out the font system, which every program that shows a word loads.)
 
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
 
 int main(int argc, char* argv[]) {
@@ -9,6 +11,7 @@ int main(int argc, char* argv[]) {
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("minimal window"));
     window.setFixedSize(658, 552);
+    window.setCentralWidget(new QLabel(QStringLiteral("Менеджер игровых модов SA-MP сервера")));
     window.show();
     return app.exec();
 }
