@@ -27,22 +27,18 @@ constexpr std::size_t kSettingValues = 1000;
 
 QString lastSection() { return bench::modeName(kSections - 1); }
 
-// --- floors, over a file of `state.range(0)` bytes
+// --- floors, over a file of `size` bytes
 
-std::string fillerBytes(benchmark::State& state) {
-    return std::string(static_cast<std::size_t>(state.range(0)), 'x');
-}
-
-void BM_Floor_ReadFile(benchmark::State& state) {
+void floorReadFile(benchmark::State& state, std::size_t size) {
     bench::ProgramFolder program;
-    program.writeFile("file.bin", fillerBytes(state));
+    program.writeFile("file.bin", std::string(size, 'x'));
     const fs::path file = program.programFolder() / "file.bin";
     for (auto _ : state) benchmark::DoNotOptimize(platform::readFile(file));
 }
 
-void BM_Floor_PlainWrite(benchmark::State& state) {
+void floorPlainWrite(benchmark::State& state, std::size_t size) {
     bench::ProgramFolder program;
-    const std::string bytes = fillerBytes(state);
+    const std::string bytes(size, 'x');
     const fs::path file = program.programFolder() / "file.bin";
     for (auto _ : state) {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -50,9 +46,9 @@ void BM_Floor_PlainWrite(benchmark::State& state) {
     }
 }
 
-void BM_Floor_AtomicWrite(benchmark::State& state) {
+void floorAtomicWrite(benchmark::State& state, std::size_t size) {
     bench::ProgramFolder program;
-    const std::string bytes = fillerBytes(state);
+    const std::string bytes(size, 'x');
     const fs::path file = program.programFolder() / "file.bin";
     for (auto _ : state) {
         if (!platform::replaceFile(file, bytes)) state.SkipWithError("write failed");
@@ -160,18 +156,31 @@ void BM_WriteAdminCommand(benchmark::State& state) {
     QDir::setCurrent(previous);
 }
 
-std::int64_t sizeOf(const std::string& bytes) { return static_cast<std::int64_t>(bytes.size()); }
-
-// The floors run at the sizes of the files above.
-void fileSizes(benchmark::internal::Benchmark* b) {
-    b->Arg(sizeOf(bench::descriptionFile(kSections)))
-        ->Arg(sizeOf(bench::registryFile(kSettingValues)))
-        ->Arg(static_cast<std::int64_t>(
-            corvanel::serverConfigBytes(sampleServerSettings(), corvanel::CommandVariant::Full)
-                .size()))
-        ->Arg(sizeOf("17\r\n1\r\n"))
-        ->Unit(benchmark::kMicrosecond);
-}
+// The floors run at the sizes of the files above, named after them:
+// BM_Floor_ReadFile/description.ini and so on.
+const bool floorsRegistered = [] {
+    const std::pair<const char*, std::size_t> files[] = {
+        {"description.ini", bench::descriptionFile(kSections).size()},
+        {"registry", bench::registryFile(kSettingValues).size()},
+        {"server.cfg",
+         static_cast<std::size_t>(
+             corvanel::serverConfigBytes(sampleServerSettings(), corvanel::CommandVariant::Full)
+                 .size())},
+        {"admcmd.acf", std::string_view("17\r\n1\r\n").size()},
+    };
+    const std::pair<const char*, void (*)(benchmark::State&, std::size_t)> floors[] = {
+        {"BM_Floor_ReadFile/", floorReadFile},
+        {"BM_Floor_PlainWrite/", floorPlainWrite},
+        {"BM_Floor_AtomicWrite/", floorAtomicWrite},
+    };
+    for (const auto& [prefix, floor] : floors) {
+        for (const auto& [name, size] : files) {
+            benchmark::RegisterBenchmark((std::string(prefix) + name).c_str(), floor, size)
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
+    return true;
+}();
 
 }  // namespace
 
@@ -181,6 +190,3 @@ BENCHMARK(BM_ReadRegString)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteRegString)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteServerConfig)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteAdminCommand)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Floor_ReadFile)->Apply(fileSizes);
-BENCHMARK(BM_Floor_PlainWrite)->Apply(fileSizes);
-BENCHMARK(BM_Floor_AtomicWrite)->Apply(fileSizes);

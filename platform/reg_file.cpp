@@ -49,18 +49,19 @@ std::vector<std::string_view> splitLines(std::string_view text) {
 std::optional<std::string> takeQuoted(std::string_view& s) {
     if (s.empty() || s.front() != '"') return std::nullopt;
     std::string out;
+    // Runs of plain characters are copied whole, not a character at a time.
+    size_t runStart = 1;
     for (size_t i = 1; i < s.size(); ++i) {
         const char c = s[i];
+        if (c != '"' && c != '\\') continue;
+        out.append(s.substr(runStart, i - runStart));
         if (c == '"') {
             s.remove_prefix(i + 1);
             return out;
         }
-        if (c == '\\') {
-            if (++i == s.size()) return std::nullopt;
-            out += s[i];
-        } else {
-            out += c;
-        }
+        if (++i == s.size()) return std::nullopt;
+        out += s[i];
+        runStart = i + 1;
     }
     return std::nullopt;
 }

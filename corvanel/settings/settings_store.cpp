@@ -5,20 +5,30 @@
 #include "platform/qt/ansi_codepage.h"
 
 namespace corvanel {
+namespace {
+
+constexpr std::size_t kUsualValueSize = 1024;
+
+}  // namespace
 
 QString read_reg_string(platform::Registry& registry, platform::RegHandle root,
-                        const QString& keyPath, const QString& valueName,
-                        const QString& fallback) {
+                        const QString& keyPath, const QString& valueName, const QString& fallback) {
     QString result = fallback;
     platform::RegHandle key = 0;
     registry.openKey(root, platform::toAnsiString(keyPath), &key);
     const std::string name = platform::toAnsiString(valueName);
+    // Every query reads the store's file anew, so the data is asked for at once in a buffer
+    // that holds any usual setting, and again only when the value is longer.
+    std::string buffer(kUsualValueSize, '\0');
     std::uint32_t type = 0;
-    std::uint32_t size = 0;
-    if (registry.queryValue(key, name, &type, nullptr, &size) == platform::ERROR_SUCCESS &&
-        type == platform::REG_SZ) {
-        std::string buffer(size, ' ');
-        registry.queryValue(key, name, &type, buffer.data(), &size);
+    auto size = static_cast<std::uint32_t>(buffer.size());
+    long status = registry.queryValue(key, name, &type, buffer.data(), &size);
+    if (status == platform::ERROR_MORE_DATA && type == platform::REG_SZ) {
+        buffer.resize(size);
+        status = registry.queryValue(key, name, &type, buffer.data(), &size);
+    }
+    if (status == platform::ERROR_SUCCESS && type == platform::REG_SZ) {
+        buffer.resize(size);
         const auto nul = buffer.find('\0');
         if (nul != std::string::npos) buffer.resize(nul);
         result = platform::fromAnsiString(buffer);
