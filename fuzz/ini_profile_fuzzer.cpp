@@ -4,8 +4,10 @@
 // byte; an accepted write reads back as written (after the reader's trimming and quote
 // removal) and leaves every other entry of the file reading as before.
 
-#include <stdlib.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstddef>
 #include <cstdint>
@@ -29,22 +31,27 @@ constexpr std::string_view kDefault = "<default>";
 constexpr size_t kLargeBuffer = size_t{1} << 24;
 
 // The file lives on a memory file system when there is one: every write is flushed to disk.
+// libFuzzer ends the process without running destructors, so each run removes the folders
+// that earlier runs left, those whose process is gone.
 class ScratchFolder {
   public:
     ScratchFolder() {
         const fs::path base =
             fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string pattern = (base / "ini-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        folder_ = pattern;
-    }
-    ~ScratchFolder() {
         std::error_code ec;
-        fs::remove_all(folder_, ec);
+        for (const auto& entry : fs::directory_iterator(base, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (!name.starts_with(kPrefix)) continue;
+            const pid_t owner = static_cast<pid_t>(std::atol(name.c_str() + kPrefix.size()));
+            if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH) fs::remove_all(entry, ec);
+        }
+        folder_ = base / (std::string(kPrefix) + std::to_string(::getpid()));
+        fs::create_directories(folder_);
     }
     fs::path file() const { return folder_ / "description.ini"; }
 
   private:
+    static constexpr std::string_view kPrefix = "corvanel-ini-fuzz-";
     fs::path folder_;
 };
 
