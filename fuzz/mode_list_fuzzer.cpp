@@ -1,7 +1,7 @@
 // Fuzzes the line rule of `mode.txt` on the text as the mode list reads it (bytes decoded from
 // the ANSI code page). Checks: the lines put back together with their line ends give the text
-// again, no line holds a CR, and a record appended by installation reads back as the last
-// line.
+// again, no line holds a CR, the loader's byte-wise decoding gives the same lines as decoding
+// the whole text first, and a record appended by installation reads back as the last line.
 
 #include <QByteArray>
 #include <QString>
@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
 
     const QStringList lines = corvanel::splitModeListLines(text);
     if (!linesCoverText(text, lines)) std::abort();
+    if (corvanel::decodeModeListLines(bytes) != lines) std::abort();
 
     // Installation appends CR, name, CR, LF: whatever the file held, the name is the last line.
     const QString name = QStringLiteral("new mode");
