@@ -3,6 +3,8 @@
 
 #include "process.h"
 
+#include "files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -136,25 +138,6 @@ std::optional<FileIdentity> identityOf(const fs::path& path) {
     return FileIdentity{st.st_dev, st.st_ino};
 }
 
-std::optional<std::string> readSmallFile(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string content;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        content.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return content;
-}
-
 // Splits NUL-separated /proc text (cmdline, environ) into its entries.
 std::vector<std::string> splitAtNul(const std::string& text, size_t limit) {
     std::vector<std::string> entries;
@@ -169,7 +152,7 @@ std::vector<std::string> splitAtNul(const std::string& text, size_t limit) {
 }
 
 std::optional<std::string> environmentValue(const fs::path& processFolder, std::string_view name) {
-    const std::optional<std::string> environment = readSmallFile(processFolder / "environ");
+    const std::optional<std::string> environment = readFile(processFolder / "environ");
     if (!environment) return std::nullopt;
     for (const std::string& entry : splitAtNul(*environment, SIZE_MAX)) {
         if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
@@ -208,7 +191,7 @@ std::optional<fs::path> unixPathOfWindowsPath(const fs::path& processFolder,
 bool runsServer(const fs::path& processFolder, const FileIdentity& server) {
     if (identityOf(processFolder / "exe") == server) return true;
 
-    const std::optional<std::string> commandLine = readSmallFile(processFolder / "cmdline");
+    const std::optional<std::string> commandLine = readFile(processFolder / "cmdline");
     if (!commandLine) return false;
     for (const std::string& argument : splitAtNul(*commandLine, kServerArgumentsToCheck)) {
         if (argument.empty()) continue;

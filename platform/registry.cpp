@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +80,23 @@ std::optional<RegHive> loadHive(const fs::path& file, std::string_view root) {
     return parseRegFile(*text, root);
 }
 
+// A writer killed while writing leaves its temporary copy beside the file; it may hold a
+// password. Every writer of the file holds the lock while its copy exists, so under the
+// lock any such copy is a leftover.
+void removeLeftoverCopies(const fs::path& file) {
+    const std::string prefix = "." + file.filename().string() + ".";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(file.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        // The six characters mkstemp puts in place of XXXXXX are letters and digits.
+        const bool leftover =
+            name.size() == prefix.size() + 6 && name.starts_with(prefix) &&
+            std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                        [](unsigned char c) { return std::isalnum(c) != 0; });
+        if (leftover) fs::remove(entry.path(), ec);
+    }
+}
+
 // Runs `change` on the stored hive under the store's exclusive lock and writes the result
 // back when it reports a change.
 long modifyHive(const fs::path& folder, const fs::path& file, std::string_view root,
@@ -93,6 +112,7 @@ long modifyHive(const fs::path& folder, const fs::path& file, std::string_view r
             return ERROR_ACCESS_DENIED;
         }
     }
+    removeLeftoverCopies(file);
     long result = ERROR_SUCCESS;
     auto hive = loadHive(file, root);
     if (!hive) {

@@ -14,7 +14,7 @@
 
 #include "corvanel/catalogue/description_editor.h"
 #include "corvanel/catalogue/descriptions.h"
-#include "tests/corvanel/immutable_guard.h"
+#include "tests/support/immutable.h"
 #include "tests/support/corvanel_fixture.h"
 #include "ui_Form1.h"
 #include "ui_Form2.h"

@@ -12,7 +12,7 @@
 
 #include "corvanel/catalogue/descriptions.h"
 #include "corvanel/catalogue/installation.h"
-#include "tests/corvanel/immutable_guard.h"
+#include "tests/support/immutable.h"
 #include "tests/support/corvanel_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "ui_Form1.h"

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/immutable.h"
 #include "platform/files.h"
 #include "platform/qt/ansi_codepage.h"
 #include "tests/support/corvanel_fixture.h"
@@ -70,20 +71,6 @@ struct Row {
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
-// Sets or clears the immutable attribute (chattr +i / -i).
-bool setImmutable(const fs::path& path, bool on) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
-}
-
 // Runs the enclosed code with the file access rights of user nobody.
 class AsNobody {
   public:
@@ -114,7 +101,7 @@ class BadInput : public testsupport::CorvanelTest, public ::testing::WithParamIn
         return name == "registry" ? registryFile() : services->programFolder / name;
     }
     void makeImmutable(const fs::path& path) {
-        if (!setImmutable(path, true)) GTEST_SKIP() << "cannot set the immutable attribute here";
+        if (!testsupport::setImmutable(path, true)) GTEST_SKIP() << "cannot set the immutable attribute here";
         immutable_.push_back(path);
     }
     // An .amx file outside the program folder, offered by the file dialog.
@@ -131,7 +118,7 @@ class BadInput : public testsupport::CorvanelTest, public ::testing::WithParamIn
 
   protected:
     void TearDown() override {
-        for (const fs::path& path : immutable_) setImmutable(path, false);
+        for (const fs::path& path : immutable_) testsupport::setImmutable(path, false);
         // Let the fixture remove what nobody could not read.
         fs::permissions(folder(), fs::perms::owner_all);
     }

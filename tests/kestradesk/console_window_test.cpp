@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/immutable.h"
 #include "kestradesk/console_window.h"
 #include "platform/files.h"
 #include "tests/support/recording_message_boxes.h"
@@ -32,20 +33,6 @@ using platform::MessageIcon;
 const QString kTitle = QStringLiteral("Kestra Manager");
 const QString kDone = QStringLiteral("Действие над игроком успешно совершено!");
 const QString kNotWritten = QStringLiteral("Не удалось записать команду в файл ''admcmd.acf''!");
-
-// Sets or clears the immutable attribute (chattr +i / -i) of a file or folder.
-bool setImmutable(const fs::path& path, bool on) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
-}
 
 // Each test runs in a fresh temporary folder as the working folder, where the console writes.
 class ConsoleTest : public ::testing::Test {
@@ -59,14 +46,14 @@ class ConsoleTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        for (const fs::path& path : immutable_) setImmutable(path, false);
+        for (const fs::path& path : immutable_) testsupport::setImmutable(path, false);
         fs::current_path(previousFolder_);
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
     }
 
     void makeImmutable(const fs::path& path) {
-        ASSERT_TRUE(setImmutable(path, true))
+        ASSERT_TRUE(testsupport::setImmutable(path, true))
             << "chattr +i " << path << ": " << std::strerror(errno);
         immutable_.push_back(path);
     }

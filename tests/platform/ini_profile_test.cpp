@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "tests/support/immutable.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -34,7 +35,7 @@ class IniProfileTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        for (const fs::path& path : m_immutable) setImmutable(path, false);
+        for (const fs::path& path : m_immutable) testsupport::setImmutable(path, false);
         fs::remove_all(m_folder);
     }
 
@@ -44,24 +45,9 @@ class IniProfileTest : public ::testing::Test {
 
     std::string content() const { return platform::readFile(m_file).value_or("<missing>"); }
 
-    // Sets or clears the immutable attribute (chattr +i / -i); false where the file system
-    // or the user cannot.
-    static bool setImmutable(const fs::path& path, bool on) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (done) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return done;
-    }
-
     // Makes `path` immutable until the end of the test; false where that is not possible.
     bool makeImmutable(const fs::path& path) {
-        if (!setImmutable(path, true)) return false;
+        if (!testsupport::setImmutable(path, true)) return false;
         m_immutable.push_back(path);
         return true;
     }

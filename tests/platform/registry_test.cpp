@@ -200,6 +200,17 @@ TEST_F(RegistryTest, AReplacedFileKeepsItsPermissions) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+TEST_F(RegistryTest, AWriteRemovesCopiesLeftByAKilledWriter) {
+    set("software\\k", "a", REG_SZ, "1");
+    const auto leftover = temp.path() / ".HKEY_LOCAL_MACHINE.reg.Ab12Cd";
+    const auto unrelated = temp.path() / ".HKEY_LOCAL_MACHINE.reg.lock.x";
+    std::ofstream(leftover) << "rcon secret";
+    std::ofstream(unrelated) << "keep";
+    set("software\\k", "a", REG_SZ, "2");
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(std::filesystem::exists(unrelated));
+}
+
 TEST(RegFileFormat, FormatThenParseIsTheSameHive) {
     RegHive hive;
     hive.keys.push_back({"a", {{"", REG_SZ, "def"}, {"x", 0x20, std::string("\0\1", 2)}}});
