@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -50,20 +51,23 @@ std::optional<std::string> readFile(const fs::path& path) {
         ::close(fd);
         return std::nullopt;
     }
-    std::string content;
-    content.reserve(static_cast<size_t>(st.st_size));
-    char buffer[65536];
+    // Read straight into the string; it grows when the file is longer than its size said
+    // (files under /proc say 0).
+    std::string content(std::max<size_t>(static_cast<size_t>(st.st_size) + 1, 4096), '\0');
+    size_t filled = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (filled == content.size()) content.resize(content.size() * 2);
+        const ssize_t n = ::read(fd, content.data() + filled, content.size() - filled);
         if (n < 0) {
             if (errno == EINTR) continue;
             ::close(fd);
             return std::nullopt;
         }
         if (n == 0) break;
-        content.append(buffer, static_cast<size_t>(n));
+        filled += static_cast<size_t>(n);
     }
     ::close(fd);
+    content.resize(filled);
     return content;
 }
 
@@ -83,7 +87,10 @@ bool replaceFile(const fs::path& path, std::string_view bytes, mode_t newFileMod
     if (exists && (!S_ISREG(old.st_mode) || isReadOnlyFile(path))) return false;
 
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    std::string tmpl = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".XXXXXX";
+    std::string tmpl = (folder / name).string();
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) return false;
 
