@@ -12,7 +12,7 @@ class ProgramFolder::InertServices final : public platform::MessageBoxes,
                                            public corvanel::FileChooser,
                                            public corvanel::Processes,
                                            public corvanel::UrlOpener {
-  public:
+public:
     void show(QWidget*, const QString&, const QString&, platform::MessageIcon) override {
         ++events;
     }

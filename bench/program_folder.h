@@ -17,7 +17,7 @@
 namespace bench {
 
 class ProgramFolder {
-  public:
+public:
     ProgramFolder();
     ~ProgramFolder();
     ProgramFolder(const ProgramFolder&) = delete;
@@ -32,7 +32,7 @@ class ProgramFolder {
     // Message boxes shown and program ends requested so far.
     int unexpectedEvents() const;
 
-  private:
+private:
     class InertServices;
 
     std::filesystem::path root_;

@@ -34,7 +34,7 @@ constexpr size_t kLargeBuffer = size_t{1} << 24;
 // libFuzzer ends the process without running destructors, so each run removes the folders
 // that earlier runs left, those whose process is gone.
 class ScratchFolder {
-  public:
+public:
     ScratchFolder() {
         const fs::path base =
             fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
@@ -50,7 +50,7 @@ class ScratchFolder {
     }
     fs::path file() const { return folder_ / "description.ini"; }
 
-  private:
+private:
     static constexpr std::string_view kPrefix = "corvanel-ini-fuzz-";
     fs::path folder_;
 };

@@ -15,11 +15,11 @@ namespace kestradesk {
 
 class ConsoleWindow final : public QWidget {
     Q_OBJECT
-  public:
+public:
     explicit ConsoleWindow(platform::MessageBoxes& boxes, QWidget* parent = nullptr);
     ~ConsoleWindow() override;
 
-  private:
+private:
     std::unique_ptr<Ui::ConsoleForm> ui_;
     platform::MessageBoxes& boxes_;
 };

@@ -88,7 +88,7 @@ struct ProfileLine {
 
 // Walks the lines of a profile file once, from the start. Lines end at CR LF, LF or CR.
 class ProfileLineReader {
-  public:
+public:
     explicit ProfileLineReader(std::string_view text) : m_text(text) {}
 
     bool next(ProfileLine& line) {
@@ -108,7 +108,7 @@ class ProfileLineReader {
         return true;
     }
 
-  private:
+private:
     // The first CR or LF at or after `from`, or the end of the text. Each of the two is found
     // with one memchr and remembered until the reader has passed it, so the file is scanned
     // once for each (find_first_of would call memchr once for every byte of the file).

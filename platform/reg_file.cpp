@@ -185,7 +185,8 @@ void appendHex(std::string& out, std::string_view bytes) {
 bool regNamesEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (foldCase(static_cast<unsigned char>(a[i])) != foldCase(static_cast<unsigned char>(b[i])))
+        if (foldCase(static_cast<unsigned char>(a[i])) !=
+            foldCase(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
@@ -205,7 +206,8 @@ std::optional<RegHive> parseRegFile(std::string_view text, std::string_view root
         if (view.front() == '[') {
             if (view.back() != ']') return std::nullopt;
             std::string_view full = view.substr(1, view.size() - 2);
-            if (full.size() < rootName.size() || !regNamesEqual(full.substr(0, rootName.size()), rootName))
+            if (full.size() < rootName.size() ||
+                !regNamesEqual(full.substr(0, rootName.size()), rootName))
                 return std::nullopt;
             full.remove_prefix(rootName.size());
             if (!full.empty() && full.front() != '\\') return std::nullopt;
@@ -263,9 +265,9 @@ std::string formatRegFile(const RegHive& hive, std::string_view rootName) {
             else
                 appendQuoted(out, value.name);
             out += '=';
-            const bool plainText = value.type == kRegSz &&
-                                   value.data.find_first_of(std::string_view("\0\r\n", 3)) ==
-                                       std::string::npos;
+            const bool plainText =
+                value.type == kRegSz &&
+                value.data.find_first_of(std::string_view("\0\r\n", 3)) == std::string::npos;
             if (plainText) {
                 appendQuoted(out, value.data);
             } else if (value.type == kRegDword && value.data.size() == 4) {

@@ -16,13 +16,13 @@ struct Services;
 
 class DescriptionEditor final : public QDialog {
     Q_OBJECT
-  public:
+public:
     DescriptionEditor(Services& services, QWidget* parent);
     ~DescriptionEditor() override;
 
     Ui::Form2& ui() { return *ui_; }
 
-  private:
+private:
     // Every change of Text1: the title names the mode being described.
     void update_editor_title();
     // Command1: both fields must be filled; on success the editor closes.

@@ -21,15 +21,14 @@ QString read_ini_string(const QString& section, const QString& key,
 }
 
 QString read_description(Services& services, const QString& section, const QString& key) {
-    return read_ini_string(section, key, programFile(services, kDescriptions),
-                           QStringLiteral("0"));
+    return read_ini_string(section, key, programFile(services, kDescriptions), QStringLiteral("0"));
 }
 
 bool write_description(Services& services, const QString& section, const QString& key,
                        const QString& value) {
     return platform::writePrivateProfileString(
-        platform::toAnsiString(section), platform::toAnsiString(key),
-        platform::toAnsiString(value), programFile(services, kDescriptions));
+        platform::toAnsiString(section), platform::toAnsiString(key), platform::toAnsiString(value),
+        programFile(services, kDescriptions));
 }
 
 }  // namespace corvanel

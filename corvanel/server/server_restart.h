@@ -10,7 +10,7 @@ namespace corvanel {
 struct Services;
 
 class ServerRestart {
-  public:
+public:
     // `owner` is the main window: `Timer1` is one of its children, like a control of the form.
     ServerRestart(QObject& owner, Services& services);
     ~ServerRestart();
@@ -27,7 +27,7 @@ class ServerRestart {
     static constexpr int kTickMilliseconds = 100;
     static constexpr qint16 kStartTick = 3;
 
-  private:
+private:
     void tick();
 
     Services& services_;

@@ -14,8 +14,7 @@ inline const QString kSettingsKey = QStringLiteral("software\\drelwick\\Corvanel
 // The stored text of a string value, up to its first NUL; `fallback` when the key or the
 // value is missing or the value is not a string value.
 QString read_reg_string(platform::Registry& registry, platform::RegHandle root,
-                        const QString& keyPath, const QString& valueName,
-                        const QString& fallback);
+                        const QString& keyPath, const QString& valueName, const QString& fallback);
 
 // Stores `text` as a string value (no terminating NUL), creating the key when needed.
 void write_reg_string(platform::Registry& registry, platform::RegHandle root,

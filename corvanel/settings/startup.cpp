@@ -20,8 +20,8 @@ namespace {
 const QString kFooterLine = QStringLiteral("Менеджер игровых модов SA-MP сервера");
 
 QString readSetting(Services& services, const QString& valueName) {
-    return read_reg_string(services.registry, platform::HKEY_LOCAL_MACHINE, kSettingsKey,
-                           valueName, QString());
+    return read_reg_string(services.registry, platform::HKEY_LOCAL_MACHINE, kSettingsKey, valueName,
+                           QString());
 }
 
 QString orDefault(const QString& stored, const QString& defaultText) {

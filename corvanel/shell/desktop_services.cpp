@@ -30,8 +30,6 @@ int PlatformProcesses::requestCloseOfServer(const std::filesystem::path& serverE
     return platform::requestCloseOfServer(serverExecutable);
 }
 
-bool DesktopUrlOpener::openUrl(const QString& url) {
-    return QDesktopServices::openUrl(QUrl(url));
-}
+bool DesktopUrlOpener::openUrl(const QString& url) { return QDesktopServices::openUrl(QUrl(url)); }
 
 }  // namespace corvanel

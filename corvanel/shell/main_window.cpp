@@ -61,8 +61,7 @@ void MainWindow::connectHandlers() {
             [this] { choose_mode_file(form(), services_); });
     connect(ui.open_amx, &QAction::triggered, this,
             [this] { choose_mode_file(form(), services_); });
-    connect(ui.Command7, &QPushButton::clicked, this,
-            [this] { install_mode(form(), services_); });
+    connect(ui.Command7, &QPushButton::clicked, this, [this] { install_mode(form(), services_); });
     connect(ui.mode_install, &QAction::triggered, this,
             [this] { install_mode(form(), services_); });
 

@@ -14,8 +14,8 @@
 
 #include "corvanel/catalogue/description_editor.h"
 #include "corvanel/catalogue/descriptions.h"
-#include "tests/support/immutable.h"
 #include "tests/support/corvanel_fixture.h"
+#include "tests/support/immutable.h"
 #include "ui_Form1.h"
 #include "ui_Form2.h"
 
@@ -27,7 +27,7 @@ namespace {
 const QString kEmptyFields = QStringLiteral("Заполните все поля перед сохранением!");
 
 class DescriptionEditorTest : public testsupport::CorvanelTest {
-  protected:
+protected:
     DescriptionEditorTest() { makeServerFolder("h\r\ndm\r\n", "[dm]\r\ndesc=old\r\n"); }
 
     // Runs `act` on the editor while the main window's command has it open modally. A

@@ -12,8 +12,8 @@
 
 #include "corvanel/catalogue/descriptions.h"
 #include "corvanel/catalogue/installation.h"
-#include "tests/support/immutable.h"
 #include "tests/support/corvanel_fixture.h"
+#include "tests/support/immutable.h"
 #include "tests/support/temp_folder.h"
 #include "ui_Form1.h"
 
@@ -27,7 +27,7 @@ const std::string kNoDescription = "\xed\xe5\xf2 \xee\xef\xe8\xf1\xe0\xed\xe8\xf
 const std::string kModeList = "Список модов\r\nrace\r\n";
 
 class InstallationTest : public testsupport::CorvanelTest {
-  protected:
+protected:
     InstallationTest() {
         makeServerFolder(kModeList, "[race]\r\ndesc=Race\r\n");
         fs::create_directory(services->programFolder / "gamemodes");

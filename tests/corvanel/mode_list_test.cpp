@@ -24,7 +24,7 @@ QStringList listItems(const Ui::Form1& ui) {
 }
 
 class ModeListTest : public testsupport::CorvanelTest {
-  protected:
+protected:
     Ui::Form1& ui() { return window().ui(); }
 };
 

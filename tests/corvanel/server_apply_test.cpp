@@ -38,7 +38,7 @@ const char* variantName(CommandVariant variant) {
 }
 
 class ServerCommandTest : public testsupport::CorvanelTest {
-  protected:
+protected:
     void SetUp() override {
         makeServerFolder(kModeList);
         writeFile("server.cfg", kOldConfig);
@@ -105,13 +105,13 @@ class ServerCommandTest : public testsupport::CorvanelTest {
 
 // QLocale() is the user's locale; a test sets it and puts the old one back.
 class LocaleOverride {
-  public:
+public:
     explicit LocaleOverride(const QLocale& locale) { QLocale::setDefault(locale); }
     ~LocaleOverride() { QLocale::setDefault(old_); }
     LocaleOverride(const LocaleOverride&) = delete;
     LocaleOverride& operator=(const LocaleOverride&) = delete;
 
-  private:
+private:
     QLocale old_;
 };
 
@@ -477,7 +477,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineBreaks, ::testing::ValuesIn(kLineBreakCases)
 // ---- An unwritable server.cfg ends the command silently and keeps the old file.
 
 class ImmutableFile {
-  public:
+public:
     explicit ImmutableFile(std::filesystem::path path) : path_(std::move(path)) {
         set_ = std::system(("chattr +i '" + path_.string() + "'").c_str()) == 0;
     }
@@ -488,7 +488,7 @@ class ImmutableFile {
     ImmutableFile& operator=(const ImmutableFile&) = delete;
     bool set() const { return set_; }
 
-  private:
+private:
     std::filesystem::path path_;
     bool set_ = false;
 };

@@ -56,7 +56,7 @@ struct LogLine {
 };
 
 class ServerRestartTest : public testsupport::CorvanelTest {
-  protected:
+protected:
     void SetUp() override {
         makeServerFolder("Список модов\r\nDeathmatch\r\nLos Santos RP\r\n");
         fs::copy_file(STANDIN_SERVER_PATH, serverProgram(), fs::copy_options::overwrite_existing);
@@ -210,7 +210,7 @@ TEST_F(ServerRestartTest, WindowGoneDuringThePauseStartsNothing) {
 
 // PATH changed for one test and put back.
 class PathPrefix {
-  public:
+public:
     explicit PathPrefix(const fs::path& folder) {
         if (const char* path = std::getenv("PATH")) old_ = path;
         ::setenv("PATH", (folder.string() + ":" + old_.value_or("/usr/bin:/bin")).c_str(), 1);
@@ -225,7 +225,7 @@ class PathPrefix {
     PathPrefix(const PathPrefix&) = delete;
     PathPrefix& operator=(const PathPrefix&) = delete;
 
-  private:
+private:
     std::optional<std::string> old_;
 };
 

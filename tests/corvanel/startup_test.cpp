@@ -2,10 +2,10 @@
 // fields stored at every change, the second instance.
 
 #include <QCheckBox>
-#include <fstream>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <fstream>
 
 #include "corvanel/settings/settings_record.h"
 #include "corvanel/settings/settings_store.h"
@@ -77,13 +77,13 @@ TEST_F(StartupTest, FirstStartShowsEveryDefaultAndStoresThreeValues) {
 
 TEST_F(StartupTest, StoredTextsAreShownUnchangedAndMissingOrOddOnesGiveTheDefault) {
     makeServerFolder();
-    store("hostname", "   ");                               // blanks are content
-    store("players", "");                                   // empty: the default
+    store("hostname", "   ");                                            // blanks are content
+    store("players", "");                                                // empty: the default
     storeRaw("npc", platform::REG_DWORD, std::string("\x05\0\0\0", 4));  // not a string
-    storeRaw("or", platform::REG_EXPAND_SZ, "77");          // not a plain string
+    storeRaw("or", platform::REG_EXPAND_SZ, "77");                       // not a plain string
     storeRaw("ir", platform::REG_SZ, std::string("12\0junk", 7));
     store("scripts", "a b");
-    store("connection", "Спутник");                         // neither item
+    store("connection", "Спутник");  // neither item
     store("site", "http://x.example.org");
     EXPECT_EQ(text("hostname"), "   ");
     EXPECT_EQ(text("players"), "32");

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/immutable.h"
 #include "platform/files.h"
 #include "platform/qt/ansi_codepage.h"
 #include "tests/support/corvanel_fixture.h"
+#include "tests/support/immutable.h"
 #include "ui_Form1.h"
 
 // Texts in failure messages as text, not as a list of UTF-16 units.
@@ -73,19 +73,19 @@ void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 // Runs the enclosed code with the file access rights of user nobody.
 class AsNobody {
-  public:
+public:
     AsNobody() { active_ = ::setegid(kNobody) == 0 && ::seteuid(kNobody) == 0; }
     ~AsNobody() {
         if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
     }
     bool active() const { return active_; }
 
-  private:
+private:
     bool active_ = false;
 };
 
 class BadInput : public testsupport::CorvanelTest, public ::testing::WithParamInterface<Row> {
-  public:
+public:
     // What the rows of the table use.
     using CorvanelTest::fileChooser;
     using CorvanelTest::folder;
@@ -101,7 +101,8 @@ class BadInput : public testsupport::CorvanelTest, public ::testing::WithParamIn
         return name == "registry" ? registryFile() : services->programFolder / name;
     }
     void makeImmutable(const fs::path& path) {
-        if (!testsupport::setImmutable(path, true)) GTEST_SKIP() << "cannot set the immutable attribute here";
+        if (!testsupport::setImmutable(path, true))
+            GTEST_SKIP() << "cannot set the immutable attribute here";
         immutable_.push_back(path);
     }
     // An .amx file outside the program folder, offered by the file dialog.
@@ -116,14 +117,14 @@ class BadInput : public testsupport::CorvanelTest, public ::testing::WithParamIn
         return texts;
     }
 
-  protected:
+protected:
     void TearDown() override {
         for (const fs::path& path : immutable_) testsupport::setImmutable(path, false);
         // Let the fixture remove what nobody could not read.
         fs::permissions(folder(), fs::perms::owner_all);
     }
 
-  private:
+private:
     std::vector<fs::path> immutable_;
 };
 

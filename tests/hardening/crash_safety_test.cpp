@@ -37,7 +37,7 @@ struct WrittenFile {
 void PrintTo(const WrittenFile& file, std::ostream* out) { *out << file.kind; }
 
 class CrashSafety : public ::testing::TestWithParam<WrittenFile> {
-  protected:
+protected:
     void SetUp() override {
         const int fd = ::open(counterFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         ASSERT_GE(fd, 0);

@@ -27,7 +27,7 @@ struct stat statOf(const fs::path& path) {
 }
 
 class FilePermissions : public testsupport::CorvanelTest {
-  protected:
+protected:
     void storeHostname(const QString& text) {
         corvanel::write_reg_string(registry, platform::HKEY_LOCAL_MACHINE, corvanel::kSettingsKey,
                                    QStringLiteral("hostname"), text);

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/immutable.h"
 #include "kestradesk/console_window.h"
 #include "platform/files.h"
+#include "tests/support/immutable.h"
 #include "tests/support/recording_message_boxes.h"
 
 namespace {
@@ -36,7 +36,7 @@ const QString kNotWritten = QStringLiteral("Не удалось записать
 
 // Each test runs in a fresh temporary folder as the working folder, where the console writes.
 class ConsoleTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         previousFolder_ = fs::current_path();
         std::string name = (fs::temp_directory_path() / "kestradesk-XXXXXX").string();
@@ -87,7 +87,7 @@ class ConsoleTest : public ::testing::Test {
     kestradesk::ConsoleWindow window_{boxes_};
     fs::path folder_;
 
-  private:
+private:
     fs::path previousFolder_;
     std::vector<fs::path> immutable_;
 };

@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class IniProfileTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::random_device seed;
         m_folder = fs::temp_directory_path() / ("ini_profile_test_" + std::to_string(seed()));

@@ -64,7 +64,7 @@ bool isRunning(pid_t pid) {
 }
 
 class EnvironmentOverride {
-  public:
+public:
     EnvironmentOverride(std::string name, const std::string& value) : name_(std::move(name)) {
         if (const char* old = std::getenv(name_.c_str())) old_ = old;
         ::setenv(name_.c_str(), value.c_str(), 1);
@@ -79,14 +79,14 @@ class EnvironmentOverride {
     EnvironmentOverride(const EnvironmentOverride&) = delete;
     EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
 
-  private:
+private:
     std::string name_;
     std::optional<std::string> old_;
 };
 
 // A temporary folder, and every process the test started in it killed at the end.
 class ProcessTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "process_test.XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -221,7 +221,7 @@ TEST_F(ProcessStartTest, RefusesWindowsExecutableWithoutWine) {
 
 // The stand-in server copied as samp-server.exe into test folders.
 class ServerCloseTest : public ProcessTest {
-  protected:
+protected:
     fs::path installStandIn(const fs::path& serverFolder) {
         const fs::path server = serverFolder / "samp-server.exe";
         fs::copy_file(STANDIN_SERVER_PATH, server, fs::copy_options::overwrite_existing);

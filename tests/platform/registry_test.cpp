@@ -59,8 +59,7 @@ protected:
 
 TEST_F(RegistryTest, OpeningAMissingKeyFailsAndCreatesNothing) {
     RegHandle key = 0;
-    EXPECT_EQ(registry.openKey(HKEY_LOCAL_MACHINE, "software\\nobody", &key),
-              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(registry.openKey(HKEY_LOCAL_MACHINE, "software\\nobody", &key), ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(std::filesystem::exists(registry.fileOf(HKEY_LOCAL_MACHINE)));
 }
 

@@ -25,9 +25,9 @@ CorvanelTest::CorvanelTest()
       registry(temp_.path() / "registry") {
     std::filesystem::create_directory(temp_.path() / "server");
     instanceLock = std::make_unique<platform::SingleInstanceLock>(temp_.path() / "instance.lock");
-    services = std::make_unique<corvanel::Services>(corvanel::Services{
-        temp_.path() / "server", registry, messages, programEnd, fileChooser, processes,
-        urlOpener, *instanceLock});
+    services = std::make_unique<corvanel::Services>(
+        corvanel::Services{temp_.path() / "server", registry, messages, programEnd, fileChooser,
+                           processes, urlOpener, *instanceLock});
 }
 
 CorvanelTest::~CorvanelTest() = default;
@@ -65,16 +65,15 @@ void CorvanelTest::restart() {
     window_.reset();
     // The first instance is gone: its lock with it.
     instanceLock = std::make_unique<platform::SingleInstanceLock>(temp_.path() / "instance.lock");
-    services = std::make_unique<corvanel::Services>(corvanel::Services{
-        services->programFolder, registry, messages, programEnd, fileChooser, processes,
-        urlOpener, *instanceLock});
+    services = std::make_unique<corvanel::Services>(
+        corvanel::Services{services->programFolder, registry, messages, programEnd, fileChooser,
+                           processes, urlOpener, *instanceLock});
     startWindow();
 }
 
 QString CorvanelTest::storedSetting(const QString& valueName) {
-    return corvanel::read_reg_string(registry, platform::HKEY_LOCAL_MACHINE,
-                                     corvanel::kSettingsKey, valueName,
-                                     QStringLiteral("<missing>"));
+    return corvanel::read_reg_string(registry, platform::HKEY_LOCAL_MACHINE, corvanel::kSettingsKey,
+                                     valueName, QStringLiteral("<missing>"));
 }
 
 }  // namespace testsupport

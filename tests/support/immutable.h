@@ -28,7 +28,7 @@ inline bool setImmutable(const std::filesystem::path& path, bool on) {
 }
 
 class ImmutableGuard {
-  public:
+public:
     explicit ImmutableGuard(std::filesystem::path path) : path_(std::move(path)) {
         set_ = setImmutable(path_, true);
     }
@@ -41,7 +41,7 @@ class ImmutableGuard {
     // False when the file system refused the attribute: the test cannot show its case.
     bool active() const { return set_; }
 
-  private:
+private:
     std::filesystem::path path_;
     bool set_ = false;
 };
