@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QListWidget>
 
+#include "corvanel/catalogue/mode_list_box.h"
+
 #include "bench/program_folder.h"
 #include "bench/sample_files.h"
 #include "corvanel/catalogue/mode_list.h"
@@ -21,7 +23,8 @@ constexpr int kListHeight = 381;
 
 // Empties the list, lets the view settle and hands the freed memory back, outside the timed
 // part: every round starts from the same state, whatever the previous one left.
-void emptyList(benchmark::State& state, QListWidget& list) {
+template <typename List>
+void emptyList(benchmark::State& state, List& list) {
     state.PauseTiming();
     list.clear();
     QApplication::processEvents();
@@ -36,7 +39,7 @@ void BM_LoadModeList(benchmark::State& state) {
     corvanel::MainWindow window(program.services());
     window.show();
     QApplication::processEvents();
-    QListWidget& list = *window.ui().List1;
+    corvanel::ModeListBox& list = *window.ui().List1;
     for (auto _ : state) {
         emptyList(state, list);
         corvanel::load_mode_list(window.form(), program.services(), corvanel::kCountPrefix);

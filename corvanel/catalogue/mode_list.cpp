@@ -1,9 +1,9 @@
 #include "mode_list.h"
 
-#include <QListWidget>
 #include <QMainWindow>
 
 #include "corvanel/catalogue/descriptions.h"
+#include "corvanel/catalogue/mode_list_box.h"
 #include "corvanel/catalogue/mode_list_file.h"
 #include "corvanel/common/program_files.h"
 #include "corvanel/common/program_messages.h"
@@ -54,16 +54,16 @@ void load_mode_list(const MainForm& form, Services& services, const QString& cou
 }
 
 void show_mode_selection(const MainForm& form, Services& services) {
-    const QList<QListWidgetItem*> selected = form.ui.List1->selectedItems();
-    if (selected.isEmpty()) return;
-    const QString modeName = selected.first()->text();
+    const int row = form.ui.List1->selectedRow();
+    if (row < 0) return;
+    const QString modeName = form.ui.List1->text(row);
     form.ui.Text3->setPlainText(read_description(services, modeName, QStringLiteral("desc")));
     form.window.setWindowTitle(modeTitle(modeName));
 }
 
 QString selected_mode_name(const MainForm& form) {
-    const QList<QListWidgetItem*> selected = form.ui.List1->selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text();
+    const int row = form.ui.List1->selectedRow();
+    return row < 0 ? QString() : form.ui.List1->text(row);
 }
 
 QString modeTitle(const QString& modeName) {

@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -43,7 +43,7 @@ void apply_main_window_fonts(Ui::Form1& ui) {
     const QFont regular = formFont(FormFace::MsSansSerif, 8.25, false);
     setFontOfEvery<QLineEdit>(form, regular);
     setFontOfEvery<QPlainTextEdit>(form, regular);
-    setFontOfEvery<QListWidget>(form, regular);
+    setFontOfEvery<QListView>(form, regular);
     setFontOfEvery<QComboBox>(form, regular);
     setFontOfEvery<QPushButton>(form, regular);
 

@@ -6,6 +6,7 @@
 #include "corvanel/catalogue/description_editor.h"
 #include "corvanel/catalogue/installation.h"
 #include "corvanel/catalogue/mode_list.h"
+#include "corvanel/catalogue/mode_list_box.h"
 #include "corvanel/common/services.h"
 #include "corvanel/server/apply_server_settings.h"
 #include "corvanel/shell/about_box.h"
@@ -45,7 +46,7 @@ void MainWindow::connectHandlers() {
             [this] { store_connection_type(form(), services_); });
 
     // Mode catalogue: the mode list.
-    connect(ui.List1, &QListWidget::itemSelectionChanged, this,
+    connect(ui.List1, &ModeListBox::itemSelectionChanged, this,
             [this] { show_mode_selection(form(), services_); });
     connect(ui.Command1, &QPushButton::clicked, this,
             [this] { refresh_mode_list(form(), services_, kCountPrefix); });

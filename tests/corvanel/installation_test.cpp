@@ -3,7 +3,6 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 
 #include <filesystem>
@@ -12,6 +11,7 @@
 
 #include "corvanel/catalogue/descriptions.h"
 #include "corvanel/catalogue/installation.h"
+#include "corvanel/catalogue/mode_list_box.h"
 #include "tests/support/corvanel_fixture.h"
 #include "tests/support/immutable.h"
 #include "tests/support/temp_folder.h"
@@ -150,7 +150,7 @@ TEST_F(InstallationTest, InstallCopiesRecordsAndDescribesTheModeWithoutReloading
     ui().Command1->click();
     EXPECT_EQ(ui().Label4->text(), "Количество модов: 5");
     QStringList items;
-    for (int row = 0; row < ui().List1->count(); ++row) items.append(ui().List1->item(row)->text());
+    for (int row = 0; row < ui().List1->count(); ++row) items.append(ui().List1->text(row));
     EXPECT_EQ(items, QStringList({"race", "", "dm", "", "dm"}));
     ui().List1->setCurrentRow(2);
     EXPECT_EQ(ui().Text3->toPlainText(), "нет описания");
@@ -176,7 +176,7 @@ TEST_F(InstallationTest, AModeListDeletedAfterStartUpIsCreatedWithTheRecord) {
     EXPECT_EQ(readFile("mode.txt"), "\rdm\r\n");
     ui().Command1->click();
     EXPECT_EQ(ui().Label4->text(), "Количество модов: 1");
-    EXPECT_EQ(ui().List1->item(0)->text(), "dm");
+    EXPECT_EQ(ui().List1->text(0), "dm");
 }
 
 TEST_F(InstallationTest, AFileChosenInsideGamemodesStaysIntactAndIsRegistered) {

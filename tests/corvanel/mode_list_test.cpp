@@ -2,7 +2,6 @@
 // the refresh twins, and what a click on a mode shows.
 
 #include <QLabel>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "corvanel/catalogue/mode_list.h"
+#include "corvanel/catalogue/mode_list_box.h"
 #include "tests/support/corvanel_fixture.h"
 #include "ui_Form1.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 QStringList listItems(const Ui::Form1& ui) {
     QStringList items;
-    for (int row = 0; row < ui.List1->count(); ++row) items.append(ui.List1->item(row)->text());
+    for (int row = 0; row < ui.List1->count(); ++row) items.append(ui.List1->text(row));
     return items;
 }
 

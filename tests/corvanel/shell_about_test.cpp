@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "corvanel/catalogue/mode_list_box.h"
 #include "corvanel/settings/settings_record.h"
 #include "corvanel/shell/about_box.h"
 #include "corvanel/shell/tray_icon.h"
@@ -120,7 +121,7 @@ TEST_F(ShellAboutTest, TheLinkClosesTheBoxThenGoesToTheTrayThenOpensThePage) {
     urlOpener.whileOpening = [&](const QString&) {
         inTrayWhenOpened = window().isHidden() && tray().icon().isVisible();
     };
-    ui().List1->item(0)->setSelected(true);
+    ui().List1->setCurrentRow(0);
 
     whileAboutBoxOpen([&] { ui().menu_about->trigger(); },
                       [&](AboutBox& box) {

@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -18,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "corvanel/catalogue/mode_list_box.h"
 #include "corvanel/shell/tray_icon.h"
 #include "tests/support/corvanel_fixture.h"
 #include "ui_Form1.h"
@@ -101,7 +101,7 @@ const std::vector<CommandPair>& ShellCommandsTest::commandPairs() {
          }},
         {"apply_server_settings", &Ui::Form1::Command2, &Ui::Form1::mode_select,
          [](ShellCommandsTest& t, Run run) {
-             t.ui().List1->item(0)->setSelected(true);
+             t.ui().List1->setCurrentRow(0);
              run();
              EXPECT_NE(t.readFile("server.cfg").find("gamemode0 alpha 1"), std::string::npos);
          }},

@@ -3,12 +3,12 @@
 // removal when the window unloads.
 
 #include <QCoreApplication>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 
 #include <string>
 
+#include "corvanel/catalogue/mode_list_box.h"
 #include "corvanel/shell/tray_icon.h"
 #include "platform/qt/ansi_codepage.h"
 #include "tests/support/corvanel_fixture.h"
@@ -59,13 +59,14 @@ TEST_F(ShellTrayTest, TheTipNamesTheChosenModeAndIsCutAt64Characters) {
         {"65 cut to 64", oneOver, prefix + oneOver + QStringLiteral("'")},
         {"far too long", long70, prefix + long70.left(41)},
     };
-    showWindow({QStringLiteral("free_roam"), fits, oneOver, long70});
+    const QStringList modes{QStringLiteral("free_roam"), fits, oneOver, long70};
+    showWindow(modes);
+    auto rowOf = [&](const QString& name) { return static_cast<int>(modes.indexOf(name)); };
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ui().List1->clearSelection();
-        if (!c.selected.isEmpty())
-            ui().List1->findItems(c.selected, Qt::MatchExactly).first()->setSelected(true);
+        if (!c.selected.isEmpty()) ui().List1->setCurrentRow(rowOf(c.selected));
         ui().Command3->click();
         ASSERT_TRUE(inTray());
         EXPECT_EQ(tray().icon().toolTip(), c.tip);

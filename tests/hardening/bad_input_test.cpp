@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <QLabel>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "corvanel/catalogue/mode_list_box.h"
 #include "platform/files.h"
 #include "platform/qt/ansi_codepage.h"
 #include "tests/support/corvanel_fixture.h"
@@ -113,7 +113,7 @@ public:
     }
     QStringList items() {
         QStringList texts;
-        for (int i = 0; i < ui().List1->count(); ++i) texts << ui().List1->item(i)->text();
+        for (int i = 0; i < ui().List1->count(); ++i) texts << ui().List1->text(i);
         return texts;
     }
 
@@ -179,7 +179,7 @@ const Row kRows[] = {
      [](BadInput& t) {
          EXPECT_EQ(t.ui().Label4->text(), "Количество модов: 1");
          ASSERT_EQ(t.ui().List1->count(), 1);
-         EXPECT_EQ(t.ui().List1->item(0)->text().size(), 50 << 20);
+         EXPECT_EQ(t.ui().List1->text(0).size(), 50 << 20);
          EXPECT_EQ(t.ui().Text3->toPlainText(), "0");
      }},
 
@@ -196,7 +196,7 @@ const Row kRows[] = {
      [](BadInput& t) {
          EXPECT_EQ(t.ui().Label4->text(), "Количество модов: 999999");
          ASSERT_EQ(t.ui().List1->count(), 999999);
-         EXPECT_EQ(t.ui().List1->item(999998)->text(), "mode999999");
+         EXPECT_EQ(t.ui().List1->text(999998), "mode999999");
      }},
 
     {"EmptyModeList",
