@@ -12,7 +12,7 @@ packages=(
     # sanitizers, libFuzzer, formatting
     clang libclang-rt-14-dev clang-format
     # window tests: X server, window manager, tray host, input and screenshots
-    xvfb xauth xdotool x11-xkb-utils openbox trayer x11-utils imagemagick fonts-dejavu-core
+    xvfb xauth xdotool x11-xkb-utils openbox trayer x11-utils imagemagick fonts-dejavu-core fonts-dejavu-extra
     # Qt's X11 platform plugin
     qt6-qpa-plugins
     # accessibility bus and its Python client, private session bus
