@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,6 +19,7 @@
 #include "corvanel/server/command_variant.h"
 #include "corvanel/settings/settings_record.h"
 #include "tests/support/corvanel_fixture.h"
+#include "tests/support/immutable.h"
 #include "ui_Form1.h"
 
 using corvanel::CommandVariant;
@@ -476,26 +476,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineBreaks, ::testing::ValuesIn(kLineBreakCases)
 
 // ---- An unwritable server.cfg ends the command silently and keeps the old file.
 
-class ImmutableFile {
-public:
-    explicit ImmutableFile(std::filesystem::path path) : path_(std::move(path)) {
-        set_ = std::system(("chattr +i '" + path_.string() + "'").c_str()) == 0;
-    }
-    ~ImmutableFile() {
-        if (set_) std::system(("chattr -i '" + path_.string() + "'").c_str());
-    }
-    ImmutableFile(const ImmutableFile&) = delete;
-    ImmutableFile& operator=(const ImmutableFile&) = delete;
-    bool set() const { return set_; }
-
-private:
-    std::filesystem::path path_;
-    bool set_ = false;
-};
-
 TEST_F(ServerCommandTest, ReadOnlyConfigEndsTheCommandWithoutMessage) {
-    const ImmutableFile immutable(services->programFolder / "server.cfg");
-    if (!immutable.set()) GTEST_SKIP() << "chattr +i is not available here";
+    const testsupport::ImmutableGuard immutable(services->programFolder / "server.cfg");
+    if (!immutable.active()) GTEST_SKIP() << "chattr +i is not available here";
     run(CommandVariant::Full);
     EXPECT_TRUE(messages.shown.empty());
     expectNothingChanged();

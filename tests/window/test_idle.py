@@ -4,13 +4,13 @@ run its course (the restart timer runs only while a restart is pending)."""
 
 import os
 import re
-import signal
 import tempfile
 import time
 import unittest
 from pathlib import Path
 
 from harness import Desktop, copy_program, wait_until
+from standin import started_servers, stop_servers
 
 MAIN_TITLE = re.compile(r"^CORVANEL v4\.3a$")
 MODE = "Deathmatch"
@@ -49,21 +49,6 @@ def main_thread_wakeups(pid):
             if line.startswith("voluntary_ctxt_switches:"):
                 return int(line.split()[1])
     raise RuntimeError("no context switch count")
-
-
-def started_servers(root):
-    log = root / "server_log.txt"
-    if not log.exists():
-        return []
-    return [int(m.group(1)) for m in re.finditer(r"^start pid=(\d+)", log.read_text("cp1251"), re.M)]
-
-
-def stop_servers(root):
-    for pid in started_servers(root):
-        try:
-            os.kill(pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
 
 
 class IdleTest(unittest.TestCase):

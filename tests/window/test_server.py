@@ -3,14 +3,13 @@ samp-server.exe: pick a mode, press OK, dismiss the success message, and find se
 the server's log (a new start with the chosen mode) and the stored settings as they should
 be; then the menu's Ctrl+S for another mode closes that server and starts the next."""
 
-import os
 import re
-import signal
 import tempfile
 import unittest
 from pathlib import Path
 
 from harness import Desktop, copy_program, wait_until
+from standin import server_log, stop_servers
 
 MAIN_TITLE = re.compile(r"^CORVANEL v4\.3a$")
 MODE_LIST = "Список модов\r\nDeathmatch\r\nLos Santos RP\r\n".encode("cp1251")
@@ -54,45 +53,6 @@ def program_folder(folder):
         "[Deathmatch]\r\ndesc=Бой\r\n[Los Santos RP]\r\ndesc=Ролевая игра\r\n".encode("cp1251"))
     copy_program("samp-server.exe", root)
     return root
-
-
-def server_log(root):
-    """(event, pid, gamemode0) per line of the stand-in's log."""
-    path = root / "server_log.txt"
-    entries = []
-    if path.exists():
-        for line in path.read_text(encoding="cp1251").splitlines():
-            match = re.match(r"^(start|stop) pid=(\d+)(?: gamemode0=(.*))?$", line)
-            assert match, line
-            entries.append((match.group(1), int(match.group(2)), match.group(3)))
-    return entries
-
-
-def running_servers(root):
-    running = []
-    for event, pid, _ in server_log(root):
-        if event == "start":
-            running.append(pid)
-        elif pid in running:
-            running.remove(pid)
-    return running
-
-
-def stop_servers(root):
-    """The stand-in outlives corvanel by design: every one it started is ended here."""
-    for pid in running_servers(root):
-        try:
-            os.kill(pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-    try:
-        wait_until(lambda: not running_servers(root), timeout=5)
-    except TimeoutError:
-        for pid in running_servers(root):
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
 
 
 class ServerWindowTest(unittest.TestCase):
