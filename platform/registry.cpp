@@ -145,7 +145,10 @@ bool createPrivateFolders(const fs::path& folder) {
 // password. Every writer of the file holds the lock while its copy exists, so under the
 // lock any such copy is a leftover.
 void removeLeftoverCopies(const fs::path& file) {
-    const std::string prefix = "." + file.filename().string() + ".";
+    // Appended piece by piece: "." + name draws a false -Wrestrict from GCC 12 at -O3.
+    std::string prefix = ".";
+    prefix += file.filename().string();
+    prefix += '.';
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(file.parent_path(), ec)) {
         const std::string name = entry.path().filename().string();
