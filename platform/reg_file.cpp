@@ -151,16 +151,33 @@ std::string foldedName(std::string_view name) {
 }
 
 // Where each value of a key block sits, by folded name, so that a parse stays linear in the
-// number of values (a key of thousands of values is read on every settings call).
+// number of values (a key of thousands of values is read on every settings call). A block of
+// a few values, as most are, is searched directly: a table per block would cost more than it
+// saves when a pasted export brings thousands of small keys.
 using ValueIndex = std::unordered_map<std::string, size_t>;
+constexpr size_t kIndexedBlockSize = 16;
 
 // A later line of the same name replaces the earlier value in its place.
 void putValue(RegKeyBlock& key, ValueIndex& index, RegValue value) {
-    const auto [position, added] = index.try_emplace(foldedName(value.name), key.values.size());
-    if (!added) {
-        RegValue& existing = key.values[position->second];
-        existing.type = value.type;
-        existing.data = std::move(value.data);
+    RegValue* existing = nullptr;
+    if (key.values.size() < kIndexedBlockSize) {
+        for (RegValue& v : key.values) {
+            if (regNamesEqual(v.name, value.name)) {
+                existing = &v;
+                break;
+            }
+        }
+    } else {
+        if (index.empty()) {
+            for (size_t i = 0; i < key.values.size(); ++i)
+                index.emplace(foldedName(key.values[i].name), i);
+        }
+        const auto [position, added] = index.try_emplace(foldedName(value.name), key.values.size());
+        if (!added) existing = &key.values[position->second];
+    }
+    if (existing != nullptr) {
+        existing->type = value.type;
+        existing->data = std::move(value.data);
         return;
     }
     key.values.push_back(std::move(value));
