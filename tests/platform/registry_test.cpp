@@ -427,6 +427,26 @@ TEST_F(RegistryTest, APastedExportOfManyKeysReadsWhole) {
     EXPECT_EQ(data, "7");
 }
 
+TEST(RegFileFormat, ALaterLineOfTheSameNameReplacesTheValueInItsPlace) {
+    for (int values : {3, 15, 16, 40}) {
+        SCOPED_TRACE(values);
+        std::string text = "REGEDIT4\r\n[HKEY_USERS\\k]\r\n";
+        for (int i = 0; i < values; ++i)
+            text += "\"Name" + std::to_string(i) + "\"=\"" + std::to_string(i) + "\"\r\n";
+        text += "[HKEY_USERS\\K]\r\n\"NAME1\"=dword:00000001\r\n\"name0\"=\"new\"\r\n";
+        const auto hive = parseRegFile(text, "HKEY_USERS");
+        ASSERT_TRUE(hive.has_value());
+        ASSERT_EQ(hive->keys.size(), 1u);
+        const auto& found = hive->keys[0].values;
+        ASSERT_EQ(found.size(), static_cast<size_t>(values));
+        EXPECT_EQ(found[0].name, "Name0");
+        EXPECT_EQ(found[0].data, "new");
+        EXPECT_EQ(found[1].name, "Name1");
+        EXPECT_EQ(found[1].type, REG_DWORD);
+        EXPECT_EQ(found.back().data, std::to_string(values - 1));
+    }
+}
+
 TEST(RegFileFormat, FormatThenParseIsTheSameHive) {
     RegHive hive;
     hive.keys.push_back({"a", {{"", REG_SZ, "def"}, {"x", 0x20, std::string("\0\1", 2)}}});
