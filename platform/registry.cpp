@@ -111,8 +111,8 @@ std::optional<std::string> readStoreFile(const fs::path& file, bool* missing) {
     return content;
 }
 
-// The hive as stored; an absent file is an empty hive, an unreadable or unparsable one
-// gives nothing.
+// The hive as stored; an absent or empty file is an empty hive (an empty file holds nothing
+// a write could lose), an unreadable or unparsable one gives nothing.
 std::optional<RegHive> loadHive(const fs::path& file, std::string_view root) {
     bool missing = false;
     const auto text = readStoreFile(file, &missing);
@@ -120,6 +120,7 @@ std::optional<RegHive> loadHive(const fs::path& file, std::string_view root) {
         if (missing) return RegHive{};
         return std::nullopt;
     }
+    if (text->empty()) return RegHive{};
     return parseRegFile(*text, root);
 }
 

@@ -203,6 +203,17 @@ TEST_F(RegistryTest, AFileThatCannotBeParsedReadsAsEmptyAndIsNeverOverwritten) {
     }
 }
 
+TEST_F(RegistryTest, AnEmptyFileIsAnEmptyStore) {
+    writeFileText("");
+    std::uint32_t type = 0;
+    std::string data;
+    EXPECT_EQ(query("software\\k", "v", &type, &data), ERROR_FILE_NOT_FOUND);
+    set("software\\k", "v", REG_SZ, "x");
+    EXPECT_EQ(fileText(),
+              "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\software]\r\n\r\n"
+              "[HKEY_LOCAL_MACHINE\\software\\k]\r\n\"v\"=\"x\"\r\n\r\n");
+}
+
 TEST_F(RegistryTest, ReadsWhatAUserWroteByHand) {
     writeFileText(
         "REGEDIT4\n\n; edited by hand\n[HKEY_LOCAL_MACHINE\\software\\k]\n"
