@@ -8,9 +8,10 @@
 // (e.g. HKEY_LOCAL_MACHINE.reg), written whole under an exclusive lock and replaced
 // atomically, with permissions 0600; folders made for it get 0700. regedit's Unicode export
 // ("Windows Registry Editor Version 5.00") put in its place is read and written back in its
-// own form. A file that cannot be parsed, or whose Unicode text the ANSI code page cannot
-// hold, reads as what could be read and is never overwritten; so is anything but a regular
-// file (a FIFO, a device), which is never read either.
+// own form. A file that cannot be parsed reads as empty; one whose Unicode text the ANSI
+// code page cannot hold reads with "?" for what it lacks; neither is ever overwritten.
+// Anything but a regular file (a FIFO, a device) in the file's place is neither read nor
+// written: reads find nothing and writes fail.
 
 #include <cstdint>
 #include <filesystem>
