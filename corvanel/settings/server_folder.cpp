@@ -1,5 +1,7 @@
 #include "server_folder.h"
 
+#include <QStringDecoder>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -65,6 +67,13 @@ std::filesystem::path homeFolder() {
 }
 
 }  // namespace
+
+QString folderNameText(const std::filesystem::path& folder) {
+    const std::string& bytes = folder.native();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return utf8.hasError() ? platform::fromAnsiString(bytes) : text;
+}
 
 bool isInstalledProgramFolder(const std::filesystem::path& programFolder) {
     struct stat info {};

@@ -33,6 +33,11 @@ inline const QString kChooseServerFolderTitle =
 inline const QString kNoModeListInFolder =
     QStringLiteral("В выбранной папке нет файла ''mode.txt''! Выберите папку сервера.");
 
+// A folder name as text for the settings store (which keeps text in the ANSI code page): a
+// UTF-8 name is decoded as such; a name that is not UTF-8 (one unpacked from a Windows
+// archive) is taken as ANSI text already, so that its bytes are stored unchanged.
+QString folderNameText(const std::filesystem::path& folder);
+
 // True when `programFolder` is the binary folder of an installation: the desktop entry that
 // the installation puts beside it (<prefix>/share/applications) is there. A copy or link in a
 // server folder has none, and neither has the build folder.
