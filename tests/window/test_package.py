@@ -6,6 +6,7 @@ kestradesk with --folder writes admcmd.acf there."""
 import os
 import re
 import subprocess
+import sys
 import tempfile
 import unittest
 from pathlib import Path
@@ -20,7 +21,8 @@ FOLDER_DIALOG = re.compile(r"^Выберите папку сервера")
 def package_root():
     root = os.environ.get("CORVANEL_PACKAGE_ROOT")
     if not root or not Path(root, "usr/bin/corvanel").is_file():
-        raise unittest.SkipTest("the package is not unpacked (run the package_deb test)")
+        print("the package is not unpacked (run the package_deb test)", file=sys.stderr)
+        raise unittest.SkipTest("the package is not unpacked")
     return Path(root)
 
 
