@@ -22,6 +22,7 @@ void setUp(QCommandLineParser& parser, const QString& description, const AddOpti
 
 void answerHelpAndVersion(int argc, char** argv, const QString& description,
                           const AddOptions& addOptions) {
+    if (argc < 2) return;  // the usual start, from a menu or a link: nothing to answer
     int count = argc;
     QCoreApplication app(count, argv);
     const QtRussianTranslations translations;
