@@ -37,6 +37,7 @@ public:
     // Datagrams sent before each real answer (strays the client must pass over).
     std::vector<std::string> strays;
     int requests = 0;
+    std::string opcodes;  // of every request, in order
 
 private:
     static void put(std::string& out, std::uint64_t value, int bytes) {
@@ -47,6 +48,7 @@ private:
         while (socket_.hasPendingDatagrams()) {
             const QNetworkDatagram request = socket_.receiveDatagram();
             ++requests;
+            if (request.data().size() >= 11) opcodes += request.data().at(10);
             if (silent || request.data().size() < 11) continue;
             std::string out = request.data().left(11).toStdString();
             if (out.back() == 'i') {
