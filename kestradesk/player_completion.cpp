@@ -3,9 +3,11 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStringListModel>
+#include <QStyle>
 
 #include <algorithm>
 #include <vector>
@@ -69,6 +71,9 @@ PlayerCompletion::PlayerCompletion(QLineEdit& idBox, const platform::query::Endp
       completer_(new IdCompleter(model_, this)) {
     completer_->setCaseSensitivity(Qt::CaseInsensitive);
     completer_->setFilterMode(Qt::MatchContains);
+    // The list speaks the form's small font; it is wider than the narrow box when the names
+    // need it (a popup, so the form's layout is untouched).
+    completer_->popup()->setFont(idBox_.font());
     idBox_.setCompleter(completer_);
     idBox_.installEventFilter(this);
 
@@ -103,6 +108,15 @@ void PlayerCompletion::refresh() { query_->requestInformation(server_); }
 void PlayerCompletion::offer(const QStringList& entries) {
     // Players gone from the server must not stay on offer: an old list is never kept.
     if (entries != model_->stringList()) model_->setStringList(entries);
+    QAbstractItemView& popup = *completer_->popup();
+    const QFontMetrics metrics(popup.font());
+    int widest = 0;
+    for (const QString& entry : entries)
+        widest = std::max(widest, metrics.horizontalAdvance(entry));
+    const int chrome = 2 * popup.frameWidth() +
+                       popup.style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                       metrics.averageCharWidth() * 2;
+    popup.setMinimumWidth(std::min(widest + chrome, 400));
     emit offeredChanged();
 }
 

@@ -123,7 +123,7 @@ TEST_F(PlayerCompletionTest, PickedPlayerPutsOnlyTheIdThatTheButtonsWrite) {
     EXPECT_EQ(platform::readFile("admcmd.acf"), "12\r\n1\r\n");
 }
 
-TEST_F(PlayerCompletionTest, DownOpensTheWholeList) {
+TEST_F(PlayerCompletionTest, DownOpensTheWholeListInFull) {
     openWindow(server_.endpoint());
     focusIdBox();
     ASSERT_TRUE(waitForOffer(3000));
@@ -132,6 +132,9 @@ TEST_F(PlayerCompletionTest, DownOpensTheWholeList) {
     ASSERT_TRUE(processEventsUntil([&] { return popup.isVisible(); }, 1000));
     EXPECT_EQ(popup.model()->rowCount(), 2);
     EXPECT_EQ(idBox().text(), QStringLiteral("0"));
+    // Wider than the narrow box where the entries need it, so no name is cut off.
+    EXPECT_GT(popup.viewport()->width(),
+              popup.fontMetrics().horizontalAdvance(QStringLiteral("12 — Вася")));
 }
 
 // A one-byte id from a server of more than 256 slots may name another player.
