@@ -124,17 +124,20 @@ TEST_F(PlayerCompletionTest, PickedPlayerPutsOnlyTheIdThatTheButtonsWrite) {
 }
 
 TEST_F(PlayerCompletionTest, DownOpensTheWholeListInFull) {
+    server_.players.push_back({200, "Aleksandr_Konstantinovi", 0, 0});
     openWindow(server_.endpoint());
     focusIdBox();
     ASSERT_TRUE(waitForOffer(3000));
     key(idBox(), Qt::Key_Down);
     QAbstractItemView& popup = *completion().completer().popup();
     ASSERT_TRUE(processEventsUntil([&] { return popup.isVisible(); }, 1000));
-    EXPECT_EQ(popup.model()->rowCount(), 2);
+    EXPECT_EQ(popup.model()->rowCount(), 3);
     EXPECT_EQ(idBox().text(), QStringLiteral("0"));
-    // Wider than the narrow box where the entries need it, so no name is cut off.
-    EXPECT_GT(popup.viewport()->width(),
-              popup.fontMetrics().horizontalAdvance(QStringLiteral("12 — Вася")));
+    // Wider than the narrow box where the entries need it, in the form's font, so no name
+    // is cut off.
+    EXPECT_EQ(popup.font(), idBox().font());
+    EXPECT_GT(popup.viewport()->width(), popup.fontMetrics().horizontalAdvance(
+                                             QStringLiteral("200 — Aleksandr_Konstantinovi")));
 }
 
 // A one-byte id from a server of more than 256 slots may name another player.
