@@ -105,6 +105,33 @@ TEST(ServerQueryClient, NoServerOrSilentServerGivesNoAnswerInBoundedTime) {
     EXPECT_EQ(silent.requests, 1);
 }
 
+// A peer that floods the client with answers to another request, or with garbage, neither
+// holds up the event loop nor counts as an answer.
+TEST(ServerQueryClient, FloodOfWrongDatagramsEndsInNoAnswer) {
+    QueryAnswerer flooder;
+    flooder.players = {{1, "Ann", 0, 0}};
+    std::string otherServer =
+        platform::query::buildRequest({{127, 0, 0, 2}, 7777}, Opcode::DetailedPlayers) +
+        std::string("\x00\x00", 2);
+    for (int i = 0; i < 2000; ++i) flooder.strays.push_back(i % 2 ? otherServer : "SAMPjunk");
+    flooder.answerAfterStrays = false;
+    ServerQueryClient client;
+    client.setTimeout(std::chrono::milliseconds(400));
+    Outcomes outcomes(client);
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(20);
+    QElapsedTimer clock;
+    clock.start();
+
+    client.requestDetailedPlayers(flooder.endpoint());
+    ASSERT_TRUE(processEventsUntil([&] { return outcomes.count() > 0; }, 5000));
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(outcomes.noAnswer, std::vector<Opcode>{Opcode::DetailedPlayers});
+    EXPECT_GE(ticks, 5);
+}
+
 TEST(ServerQueryClient, NewRequestReplacesThePendingOneOfItsKind) {
     QueryAnswerer silent;
     silent.silent = true;

@@ -34,8 +34,10 @@ public:
     std::vector<platform::query::DetailedPlayer> players;
     std::uint16_t maxPlayers = 50;
     bool silent = false;
-    // Datagrams sent before each real answer (strays the client must pass over).
+    // Datagrams sent before each real answer (strays the client must pass over), and
+    // whether the real answer follows them.
     std::vector<std::string> strays;
+    bool answerAfterStrays = true;
     int requests = 0;
     std::string opcodes;  // of every request, in order
 
@@ -72,7 +74,7 @@ private:
                 continue;
             }
             for (const std::string& stray : strays) send(stray, request);
-            send(out, request);
+            if (answerAfterStrays) send(out, request);
         }
     }
 
