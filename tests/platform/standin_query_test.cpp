@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +42,24 @@ std::uint16_t freePort() {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
     ::close(fd);
     return ntohs(address.sin_port);
+}
+
+// Local addresses (hex, as the kernel lists them) of the UDP sockets bound to `port`.
+std::vector<std::string> udpAddressesOnPort(std::uint16_t port) {
+    char suffix[8];
+    std::snprintf(suffix, sizeof suffix, ":%04X", unsigned{port});
+    std::vector<std::string> addresses;
+    std::ifstream table("/proc/net/udp");
+    std::string line;
+    std::getline(table, line);  // heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local;
+        fields >> slot >> local;
+        if (local.size() > 5 && local.compare(local.size() - 5, 5, suffix) == 0)
+            addresses.push_back(local.substr(0, local.size() - 5));
+    }
+    return addresses;
 }
 
 void writeBytes(const fs::path& path, const std::string& bytes) {
@@ -86,7 +106,7 @@ protected:
 TEST_F(StandinQueryTest, AnswersFromItsConfigAndPlayersFile) {
     writeBytes(folder_.path() / "server.cfg",
                "echo Executing Server Config...\r\nmaxplayers 32\r\nport " +
-                   std::to_string(server_.port) +
+                   std::to_string(server_.port) + " " +
                    "\r\nhostname \xD1\xE5\xF0\xE2\xE5\xF0 \xC2\xE0\xF1\xE8\r\n"
                    "gamemode0 lvdm 1\r\nlanguage \xD0\xF3\xF1\xF1\xEA\xE8\xE9\r\nquery 1\r\n");
     writeBytes(folder_.path() / "players.txt",
@@ -103,6 +123,8 @@ TEST_F(StandinQueryTest, AnswersFromItsConfigAndPlayersFile) {
 
     const auto information = ask(Opcode::Information);
     ASSERT_TRUE(information);
+    // Heard on the loopback address only (127.0.0.1 as the kernel writes it).
+    EXPECT_EQ(udpAddressesOnPort(server_.port), std::vector<std::string>{"0100007F"});
     EXPECT_EQ(parseInformation(*information, server_),
               (ServerInformation{false, 3, 32, "\xD1\xE5\xF0\xE2\xE5\xF0 \xC2\xE0\xF1\xE8", "lvdm",
                                  "\xD0\xF3\xF1\xF1\xEA\xE8\xE9"}));

@@ -60,10 +60,13 @@ std::string configValue(const std::map<std::string, std::string>& config, const 
     return found == config.end() ? std::string() : found->second;
 }
 
+// A whole number, blanks around it allowed, as the server reads its numbers.
 template <typename Number>
 bool readNumber(const std::string& text, Number& value) {
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return false;
+    const char* end = text.data() + text.find_last_not_of(" \t") + 1;
+    const auto [stop, error] = std::from_chars(text.data() + first, end, value);
     return error == std::errc() && stop == end;
 }
 
@@ -198,7 +201,7 @@ void startQueryAnswerer() {
     if (configValue(config, "query") == "0") return;
     std::uint16_t port = 7777;
     const std::string portText = configValue(config, "port");
-    if (!portText.empty() && (!readNumber(portText, port) || port == 0)) {
+    if (config.count("port") != 0 && (!readNumber(portText, port) || port == 0)) {
         std::fprintf(stderr, "samp-server: bad port in server.cfg: %s\n", portText.c_str());
         return;
     }
