@@ -164,6 +164,33 @@ TEST_F(StandinQueryTest, AnswersFromItsConfigAndPlayersFile) {
     EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
 }
 
+// Wake-ups of all the process's threads so far.
+long contextSwitches(pid_t pid) {
+    long total = 0;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                total += std::stol(line.substr(line.find(':') + 1));
+        }
+    }
+    return total;
+}
+
+// The answers come from a blocking receive, not a polling loop: between requests the stand-in
+// does not wake at all.
+TEST_F(StandinQueryTest, SleepsWhileNobodyAsks) {
+    writeBytes(folder_.path() / "server.cfg", "port " + std::to_string(server_.port) + "\n");
+    start();
+    ASSERT_TRUE(ask(Opcode::Ping));
+    const long before = contextSwitches(pid_);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_LE(contextSwitches(pid_) - before, 1);
+    EXPECT_TRUE(ask(Opcode::Ping, 1));
+}
+
 TEST_F(StandinQueryTest, QueryOffMeansNoAnswers) {
     writeBytes(folder_.path() / "server.cfg",
                "port " + std::to_string(server_.port) + "\nquery 0\nhostname x\n");
