@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -123,7 +124,9 @@ void PlayerCompletion::offer(const QStringList& entries) {
 bool PlayerCompletion::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &idBox_) {
         if (event->type() == QEvent::FocusIn) {
-            refresh();
+            // The completion list itself takes and gives back the focus as it opens and
+            // closes; that is no reason to ask again.
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) refresh();
         } else if (event->type() == QEvent::KeyPress &&
                    static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down &&
                    !completer_->popup()->isVisible() && model_->rowCount() > 0) {

@@ -70,8 +70,8 @@ protected:
     QLineEdit& idBox() { return *window_->findChild<QLineEdit*>(QStringLiteral("Text2")); }
     PlayerCompletion& completion() { return *window_->findChild<PlayerCompletion*>(); }
 
-    void focusIdBox() {
-        QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    void focusIdBox(Qt::FocusReason reason = Qt::TabFocusReason) {
+        QFocusEvent focus(QEvent::FocusIn, reason);
         QApplication::sendEvent(&idBox(), &focus);
     }
     static void key(QWidget& target, int key, const QString& text = {}) {
@@ -138,6 +138,18 @@ TEST_F(PlayerCompletionTest, DownOpensTheWholeListInFull) {
     EXPECT_EQ(popup.font(), idBox().font());
     EXPECT_GT(popup.viewport()->width(), popup.fontMetrics().horizontalAdvance(
                                              QStringLiteral("200 — Aleksandr_Konstantinovi")));
+}
+
+TEST_F(PlayerCompletionTest, AsksOnFocusButNotWhenItsOwnListGivesTheFocusBack) {
+    openWindow(server_.endpoint());
+    processEventsUntil([] { return false; }, 100);  // the start's own focus and its answer
+    const auto asked = server_.opcodes.size();
+    focusIdBox(Qt::PopupFocusReason);
+    processEventsUntil([] { return false; }, 100);
+    EXPECT_EQ(server_.opcodes.size(), asked);
+    focusIdBox(Qt::MouseFocusReason);
+    EXPECT_TRUE(processEventsUntil([&] { return server_.opcodes.size() == asked + 2; }, 3000));
+    EXPECT_EQ(server_.opcodes.substr(asked), "id");
 }
 
 // A one-byte id from a server of more than 256 slots may name another player.
