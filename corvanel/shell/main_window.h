@@ -29,6 +29,8 @@ public:
 
     Ui::Form1& ui() { return *ui_; }
     MainForm form() { return MainForm{*ui_, *this}; }
+    // The one start/stop/restart machinery of the program folder's server.
+    ServerRestart& serverRestart() { return serverRestart_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
