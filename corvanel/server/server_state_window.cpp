@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QHideEvent>
 #include <QPalette>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
@@ -39,6 +40,11 @@ constexpr int kQuickAsks = 5;
 const QString kTimeFormat = QStringLiteral("dd.MM.yyyy HH:mm:ss");
 const QString kNothing = QStringLiteral("—");
 
+// A text of the server's answer, or a dash where it sent none.
+QString answerText(const std::string& bytes) {
+    return bytes.empty() ? kNothing : platform::fromAnsiString(bytes);
+}
+
 QString timeText(std::chrono::system_clock::time_point when) {
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count();
@@ -60,7 +66,7 @@ void setTextColour(QWidget& widget, const QColor& colour) {
 }  // namespace
 
 ServerStateWindow::ServerStateWindow(Services& services, ServerRestart& restart, QWidget* parent)
-    : QWidget(parent, Qt::Window),
+    : QDialog(parent),
       ui_(std::make_unique<Ui::Form4>()),
       services_(services),
       restart_(restart),
@@ -118,9 +124,30 @@ ServerStateWindow::~ServerStateWindow() = default;
 
 void ServerStateWindow::open_state_window() {
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (!placed_) {
+        placed_ = true;
+        place_beside_main_window();
+    }
     show();
     raise();
     activateWindow();
+}
+
+void ServerStateWindow::place_beside_main_window() {
+    // Beside the main window where the screen has room, so that neither hides the other;
+    // otherwise where the window system puts a dialog.
+    const QWidget* main = parentWidget();
+    if (main == nullptr || main->screen() == nullptr) return;
+    const QRect screen = main->screen()->availableGeometry();
+    const QRect frame = main->frameGeometry();
+    constexpr int kGap = 8;
+    const int top =
+        std::clamp(frame.top(), screen.top(), std::max(screen.top(), screen.bottom() - height()));
+    if (frame.right() + kGap + width() <= screen.right()) {
+        move(frame.right() + kGap, top);
+    } else if (frame.left() - kGap - width() >= screen.left()) {
+        move(frame.left() - kGap - width(), top);
+    }
 }
 
 void ServerStateWindow::setQueryInterval(int milliseconds) {
@@ -129,7 +156,7 @@ void ServerStateWindow::setQueryInterval(int milliseconds) {
 }
 
 void ServerStateWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    QDialog::showEvent(event);
     if (log_->following()) return;
     show_config();
     log_->start();
@@ -138,7 +165,7 @@ void ServerStateWindow::showEvent(QShowEvent* event) {
 }
 
 void ServerStateWindow::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
+    QDialog::hideEvent(event);
     // Minimised, the window stays open and keeps following; closed, it reads and asks nothing.
     if (isVisible()) return;
     lookAgain_->stop();
@@ -254,11 +281,11 @@ void ServerStateWindow::follow_answers() {
                     quickAsks_ = 0;
                     queryTimer_->setInterval(queryInterval_);
                 }
-                ui_->Label7->setText(platform::fromAnsiString(information.hostName));
+                ui_->Label7->setText(answerText(information.hostName));
                 ui_->Label9->setText(
                     QStringLiteral("%1 / %2").arg(information.players).arg(information.maxPlayers));
-                ui_->Label11->setText(platform::fromAnsiString(information.gameMode));
-                ui_->Label13->setText(platform::fromAnsiString(information.language));
+                ui_->Label11->setText(answerText(information.gameMode));
+                ui_->Label13->setText(answerText(information.language));
             });
     connect(query_, &platform::ServerQueryClient::detailedPlayersReceived, this,
             [this](const std::vector<platform::query::DetailedPlayer>& players) {

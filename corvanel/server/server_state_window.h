@@ -5,7 +5,7 @@
 // through the same restart machinery as OK. It watches, reads and asks only while open; a
 // server that ends on its own shows as stopped unexpectedly, without a message box.
 
-#include <QWidget>
+#include <QDialog>
 
 #include <cstdint>
 #include <memory>
@@ -27,7 +27,7 @@ class ServerRestart;
 class ServerLogFollower;
 class ServerWatch;
 
-class ServerStateWindow final : public QWidget {
+class ServerStateWindow final : public QDialog {
     Q_OBJECT
 public:
     ServerStateWindow(Services& services, ServerRestart& restart, QWidget* parent);
@@ -64,6 +64,7 @@ private:
     // Something in the folder changed: look for the server's processes again shortly, once
     // for a burst of changes.
     void look_again_soon();
+    void place_beside_main_window();
 
     std::unique_ptr<Ui::Form4> ui_;
     Services& services_;
@@ -77,6 +78,7 @@ private:
     int queryInterval_;
     // Quick asks left while a server that just started has not answered yet.
     int quickAsks_ = 0;
+    bool placed_ = false;
 };
 
 }  // namespace corvanel
