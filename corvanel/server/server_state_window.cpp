@@ -81,6 +81,10 @@ ServerStateWindow::ServerStateWindow(Services& services, ServerRestart& restart,
     ui_->setupUi(this);
     ui_->Text1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     ui_->Text1->setPlaceholderText(QStringLiteral("Журнала server_log.txt пока нет"));
+    ui_->List1->setColumnWidth(0, 90);
+    ui_->List1->setColumnWidth(1, 120);
+    ui_->List2->setColumnWidth(0, 50);
+    ui_->List2->setColumnWidth(1, 220);
 
     lookAgain_->setSingleShot(true);
     lookAgain_->setInterval(kLookAgainMilliseconds);
