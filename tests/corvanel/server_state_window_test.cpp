@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeySequence>
@@ -30,6 +31,7 @@
 #include "corvanel/server/server_restart.h"
 #include "corvanel/server/server_state_window.h"
 #include "corvanel/server/server_watch.h"
+#include "corvanel/shell/tray_icon.h"
 #include "platform/process.h"
 #include "tests/support/corvanel_fixture.h"
 #include "ui_Form1.h"
@@ -293,6 +295,36 @@ TEST_F(ServerStateWindowTest, LiveAnswersOfTheServerWhileOpen) {
     ASSERT_TRUE(runEventsUntil([this] { return state() == "остановлен"; }));
     EXPECT_EQ(form().Label7->text(), "сервер не запущен");
     EXPECT_EQ(form().List2->topLevelItemCount(), 0);
+}
+
+TEST_F(ServerStateWindowTest, ServerThatDoesNotAnswerLeavesTheWindowUsable) {
+    writeFile("server.cfg",
+              "query 0\r\nport " + std::to_string(port) + "\r\ngamemode0 Deathmatch 1\r\n");
+    openFromMenu();
+    form().Command1->click();
+    ASSERT_TRUE(stateIs("работает"));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(runEventsUntil([this] { return form().Label7->text() == "нет ответа"; }, 3s));
+    // The wait for the answer never held up the window: it asked and kept handling events.
+    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_EQ(form().List2->topLevelItemCount(), 0);
+    EXPECT_TRUE(form().Command2->isEnabled());
+}
+
+TEST_F(ServerStateWindowTest, ClosingItWhileTheMainWindowIsInTheTrayKeepsTheProgram) {
+    int lastClosed = 0;
+    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [&] { ++lastClosed; });
+    window().show();
+    window().findChild<corvanel::MainWindowTray*>()->setAvailabilityCheck([] { return true; });
+    window().ui().Command3->click();  // to the tray
+    ASSERT_TRUE(window().isHidden());
+    window().ui().server_state->trigger();
+    ASSERT_TRUE(stateWindow().isVisible());
+    form().Command4->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(stateWindow().isVisible());
+    EXPECT_EQ(lastClosed, 0);
 }
 
 TEST_F(ServerStateWindowTest, ClosedWindowReadsAndAsksNothing) {
