@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "code_page.h"
+#include "registry.h"
 
 namespace platform {
 namespace {
@@ -11,15 +12,11 @@ namespace {
 constexpr std::string_view kHeader4 = "REGEDIT4";
 constexpr std::string_view kHeader5 = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
-constexpr std::uint32_t kRegSz = 1;
-constexpr std::uint32_t kRegExpandSz = 2;
-constexpr std::uint32_t kRegBinary = 3;
-constexpr std::uint32_t kRegDword = 4;
-constexpr std::uint32_t kRegMultiSz = 7;
 
 // Types whose data is text, held in UTF-16 in a version 5 file's hex(T): lists.
 bool isTextType(std::uint32_t type) {
-    return type == kRegSz || type == kRegExpandSz || type == kRegMultiSz;
+    return type == ValueType::String || type == ValueType::ExpandString ||
+           type == ValueType::MultiString;
 }
 
 unsigned char foldCase(unsigned char c) {
@@ -101,7 +98,7 @@ std::optional<RegValue> parseData(std::string_view s) {
     if (!s.empty() && s.front() == '"') {
         auto text = takeQuoted(s);
         if (!text || !trimBlanks(s).empty()) return std::nullopt;
-        value.type = kRegSz;
+        value.type = ValueType::String;
         value.data = std::move(*text);
         return value;
     }
@@ -115,13 +112,13 @@ std::optional<RegValue> parseData(std::string_view s) {
             if (d < 0) return std::nullopt;
             n = n * 16 + static_cast<std::uint32_t>(d);
         }
-        value.type = kRegDword;
+        value.type = ValueType::Dword;
         for (int i = 0; i < 4; ++i) value.data += static_cast<char>((n >> (8 * i)) & 0xFF);
         return value;
     }
     if (s.starts_with("hex:")) {
         s.remove_prefix(4);
-        value.type = kRegBinary;
+        value.type = ValueType::Binary;
     } else if (s.starts_with("hex(")) {
         s.remove_prefix(4);
         const size_t close = s.find("):");
@@ -318,17 +315,17 @@ std::string formatRegFile(const RegHive& hive, std::string_view rootName) {
             std::string_view text = value.data;
             if (text.ends_with('\0')) text.remove_suffix(1);
             const bool plainText =
-                value.type == kRegSz &&
+                value.type == ValueType::String &&
                 text.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos;
             if (plainText) {
                 appendQuoted(out, text);
-            } else if (value.type == kRegDword && value.data.size() == 4) {
+            } else if (value.type == ValueType::Dword && value.data.size() == 4) {
                 std::uint32_t n = 0;
                 for (int b = 3; b >= 0; --b)
                     n = (n << 8) | static_cast<unsigned char>(value.data[static_cast<size_t>(b)]);
                 out += "dword:";
                 for (int shift = 28; shift >= 0; shift -= 4) out += kDigits[(n >> shift) & 0xF];
-            } else if (value.type == kRegBinary) {
+            } else if (value.type == ValueType::Binary) {
                 out += "hex:";
                 appendHex(out, value.data);
             } else {
