@@ -19,13 +19,6 @@ bool isTextType(std::uint32_t type) {
            type == ValueType::MultiString;
 }
 
-unsigned char foldCase(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
-    if (c >= 0xC0 && c <= 0xDF) return static_cast<unsigned char>(c + 32);  // А..Я
-    if (c == 0xA8) return 0xB8;                                             // Ё
-    return c;
-}
-
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -143,7 +136,7 @@ std::optional<RegValue> parseData(std::string_view s) {
 // A name as the registry compares it: every letter folded to lower case.
 std::string foldedName(std::string_view name) {
     std::string folded(name);
-    for (char& c : folded) c = static_cast<char>(foldCase(static_cast<unsigned char>(c)));
+    for (char& c : folded) c = static_cast<char>(ansiLowerCase(static_cast<unsigned char>(c)));
     return folded;
 }
 
@@ -204,8 +197,8 @@ void appendHex(std::string& out, std::string_view bytes) {
 bool regNamesEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (foldCase(static_cast<unsigned char>(a[i])) !=
-            foldCase(static_cast<unsigned char>(b[i])))
+        if (ansiLowerCase(static_cast<unsigned char>(a[i])) !=
+            ansiLowerCase(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }

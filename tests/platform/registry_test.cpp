@@ -13,6 +13,7 @@
 
 #include "platform/reg_file.h"
 #include "platform/registry.h"
+#include "tests/support/cyrillic_case_pairs.h"
 #include "tests/support/temp_folder.h"
 
 using namespace platform;
@@ -166,6 +167,24 @@ TEST_F(RegistryTest, NamesMatchWithoutCaseAndKeepTheirFirstSpelling) {
     EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\Software\\Drelwick]"), std::string::npos);
     EXPECT_NE(text.find("\"HostName\"=\"two\""), std::string::npos);
     EXPECT_EQ(text.find("hostname"), std::string::npos);
+}
+
+// Every capital of the code page finds the key and the value named with its small letter,
+// and no other: each pair names a key and a value of its own.
+TEST_F(RegistryTest, EveryCyrillicLetterOfTheCodePageMatchesItsOtherCase) {
+    for (const auto& pair : testsupport::kCyrillicCasePairs) {
+        set(std::string("software\\k") + pair.upper, std::string("v") + pair.upper,
+            ValueType::String, pair.letter);
+    }
+    for (const auto& pair : testsupport::kCyrillicCasePairs) {
+        SCOPED_TRACE(pair.letter);
+        std::uint32_t type = 0;
+        std::string data;
+        ASSERT_EQ(query(std::string("software\\k") + pair.lower, std::string("v") + pair.lower,
+                        &type, &data),
+                  RegResult::Ok);
+        EXPECT_EQ(data, pair.letter);
+    }
 }
 
 TEST_F(RegistryTest, QueryErrors) {
