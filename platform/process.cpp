@@ -329,24 +329,27 @@ enum class Match { None, Native, ThroughWine };
 Match matchServer(const fs::path& processFolder, const ServerPlace& place) {
     std::optional<std::string> executable = readLink(processFolder / "exe");
     if (!executable) return Match::None;
-    // A program replaced on disk while it runs is still the server that runs there.
-    constexpr std::string_view kDeleted = " (deleted)";
-    if (executable->ends_with(kDeleted)) executable->resize(executable->size() - kDeleted.size());
-    if (isServerPath(fs::path(*executable), place, false)) return Match::Native;
-
     const std::optional<std::string> commandLine = readProcFile(processFolder / "cmdline");
     if (!commandLine) return Match::None;
     const std::vector<std::string> arguments = splitAtNul(*commandLine, 4);
     if (arguments.empty()) return Match::None;
     const std::optional<FileIdentity> running = identityOf(processFolder / "exe");
 
-    // The same file reached through another name (a symbolic link to a shared binary): the
-    // name it was started by tells which folder's server it is.
-    if (running && running == place.file) {
-        return isServerPath(pathOfArgument(processFolder, arguments[0], false), place, false)
-                   ? Match::Native
-                   : Match::None;
+    // A native program: the name it was started by, when that name leads to the very file it
+    // runs (a symbolic link to a shared binary shows the binary's own path as the running
+    // program, the link's folder only in the name); otherwise the path of the running file.
+    // A program replaced on disk while it runs is still the server that runs there.
+    const std::optional<fs::path> startedAs = pathOfArgument(processFolder, arguments[0], false);
+    if (running && startedAs && identityOf(*startedAs) == running) {
+        if (isServerPath(startedAs, place, false)) return Match::Native;
+        if (running == place.file) return Match::None;
+    } else {
+        constexpr std::string_view kDeleted = " (deleted)";
+        if (executable->ends_with(kDeleted))
+            executable->resize(executable->size() - kDeleted.size());
+        if (isServerPath(fs::path(*executable), place, false)) return Match::Native;
     }
+
     // Wine shows the Windows program in the place of its own name.
     if (isWineLoader(*executable)) {
         return isServerPath(pathOfArgument(processFolder, arguments[0], true), place, true)
