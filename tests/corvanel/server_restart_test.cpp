@@ -61,7 +61,8 @@ struct LogLine {
 class ServerRestartTest : public testsupport::CorvanelTest {
 protected:
     void SetUp() override {
-        makeServerFolder("Список модов\r\nDeathmatch\r\nLos Santos RP\r\n");
+        makeServerFolder("Список модов\r\nDeathmatch\r\nLos Santos RP\r\n", "",
+                         serverName == "samp-server.exe");
         fs::copy_file(STANDIN_SERVER_PATH, serverProgram(), fs::copy_options::overwrite_existing);
         fs::permissions(serverProgram(), fs::perms(0755));
         processes.passThrough = true;
@@ -239,6 +240,38 @@ TEST_F(ServerRestartTest, WindowGoneDuringThePauseStartsNothing) {
     runEventsFor(500ms);
     EXPECT_TRUE(processes.starts.empty());
     EXPECT_EQ(startsLogged(), 0u);
+}
+
+// A folder with the server's Linux build only: managed natively, with the same messages.
+class LinuxServerBuildTest : public ServerRestartTest {
+protected:
+    LinuxServerBuildTest() { serverName = "samp03svr"; }
+};
+
+TEST_F(LinuxServerBuildTest, FolderWithOnlySamp03svrIsManagedNatively) {
+    ASSERT_FALSE(fs::exists(serverFolder() / "samp-server.exe"));
+    EXPECT_TRUE(window().ui().Check1->isEnabled());
+    EXPECT_TRUE(window().ui().Check1->isChecked());
+    const long oldPid = startOldServer();
+
+    pressOk();
+    ASSERT_TRUE(runEventsUntil([this] { return startsLogged() == 2; })) << logText();
+    ASSERT_TRUE(runEventsUntil([this] { return !timer->isActive(); }));
+
+    const std::vector<LogLine> lines = log();
+    ASSERT_EQ(lines.size(), 3u) << logText();
+    EXPECT_EQ(lines[1].event, "stop");
+    EXPECT_EQ(lines[1].pid, oldPid);
+    EXPECT_EQ(lines[2].gamemode, "Deathmatch 1");
+    ASSERT_EQ(processes.starts.size(), 1u);
+    EXPECT_EQ(processes.starts[0].program, serverProgram());
+    const std::vector<platform::ServerProcess> running =
+        platform::findServerProcesses(serverFolder());
+    ASSERT_EQ(running.size(), 1u);
+    EXPECT_EQ(running[0].pid, lines[2].pid);
+    EXPECT_FALSE(running[0].throughWine);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Мод ''Deathmatch'' успешно установлен!");
 }
 
 // Environment variable set for one test and put back.
