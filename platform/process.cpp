@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -640,6 +641,17 @@ bool requestClose(const ServerProcess& process, CloseRequest how) {
             break;
     }
     return ::kill(process.pid, signal) == 0;
+}
+
+int openExitNotifier(const ServerProcess& process) {
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, process.pid, 0));
+    if (fd < 0) return -1;
+    // Opened after the check of its start time could name a newer process of the same id.
+    if (!isRunning(process)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 std::vector<ServerProcess> requestCloseOfServer(const fs::path& serverProgram) {
