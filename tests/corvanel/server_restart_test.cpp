@@ -331,6 +331,25 @@ TEST_F(ServerRestartTest, NewServerStartsOnlyAfterASlowServerHasExited) {
     EXPECT_TRUE(warnings().empty());
 }
 
+TEST_F(ServerRestartTest, NewServerStartsTheMomentTheOldOneHasExited) {
+    {
+        const EnvironmentOverride slow("STANDIN_STOP_DELAY_MS", "800");
+        startOldServer();
+    }
+    const std::vector<platform::ServerProcess> old = platform::findServerProcesses(serverFolder());
+    ASSERT_EQ(old.size(), 1u);
+    pressOk();
+    ASSERT_TRUE(runEventsUntil([this] { return startsAtTick.size() >= 3; }));
+    // No tick comes any more: only the old server's exit can bring the start.
+    timer->setInterval(60000);
+    ASSERT_TRUE(runEventsUntil([&] { return !platform::isRunning(old[0]); }));
+    QElapsedTimer sinceExit;
+    sinceExit.start();
+    ASSERT_TRUE(runEventsUntil([this] { return !processes.starts.empty(); }, 2s));
+    EXPECT_LT(sinceExit.elapsed(), corvanel::ServerRestart::kTickMilliseconds);
+    EXPECT_TRUE(runEventsUntil([this] { return startsLogged() == 2; })) << logText();
+}
+
 TEST_F(ServerRestartTest, ServerThatIgnoresTheCloseRequestIsKilledAfterTheBound) {
     serverName = "samp03svr";
     fs::remove(serverFolder() / "samp-server.exe");
