@@ -17,6 +17,10 @@ public:
     void show(QWidget*, const QString&, const QString&, platform::MessageIcon) override {
         ++events;
     }
+    bool ask(QWidget*, const QString&, const QString&) override {
+        ++events;
+        return false;
+    }
     void endNow() override { ++events; }
     QString chooseFileToOpen(QWidget*, const QString&, const QString&, const QString&) override {
         ++events;

@@ -45,6 +45,7 @@ QString textOf(int variant, const QString& shortText, QChar filler) {
 struct QuietServices {
     struct : platform::MessageBoxes {
         void show(QWidget*, const QString&, const QString&, platform::MessageIcon) override {}
+        bool ask(QWidget*, const QString&, const QString&) override { return false; }
     } messages;
     struct : corvanel::ProgramEnd {
         void endNow() override {}

@@ -30,6 +30,8 @@
 #include <string_view>
 #include <thread>
 
+#include "tools/standin_server/query_answerer.h"
+
 namespace {
 
 constexpr const char* kConfigFile = "server.cfg";
@@ -74,6 +76,8 @@ int main() {
         std::perror(kLogFile);
         return 1;
     }
+
+    standin::startQueryAnswerer();
 
     int received = 0;
     while (::sigwait(&closeRequest, &received) != 0 || received != SIGTERM) {
