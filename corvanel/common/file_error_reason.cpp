@@ -28,7 +28,11 @@ QString fileErrorReason(int error) {
             return QStringLiteral("слишком длинное имя файла");
         case ETXTBSY:
         case EBUSY:
+        case EWOULDBLOCK:
             return QStringLiteral("файл занят другой программой");
+        case EINVAL:
+            // What the platform layer reports for a device, pipe or socket in a file's place.
+            return QStringLiteral("на месте файла находится не обычный файл");
         case EFBIG:
             return QStringLiteral("файл слишком велик");
         case EIO:
