@@ -1,6 +1,7 @@
 #pragma once
 // The console's one window: a player id field and one button per admin action.
 
+#include <QIcon>
 #include <QWidget>
 
 #include <memory>
@@ -12,6 +13,9 @@ class ConsoleForm;
 }
 
 namespace kestradesk {
+
+// The console's own 32 x 32 icon.
+QIcon consoleIcon();
 
 class ConsoleWindow final : public QWidget {
     Q_OBJECT
