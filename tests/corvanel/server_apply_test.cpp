@@ -12,11 +12,16 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <sys/mount.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "corvanel/server/command_variant.h"
 #include "corvanel/settings/settings_record.h"
@@ -510,7 +515,9 @@ const LineBreakCase kLineBreakCases[] = {
      "windows-1251!"},
     {"ScriptsEmoji", CommandVariant::Full,
      [](Ui::Form1& ui, auto) { ui.Text6->setText("gl 🙂"); },
-     "Поле ''Фильтрскрипты'' содержит символ ''🙂'', которого нет "
+     "Поле ''Фильтрскрипты'' содержит символ ''🙂'', "
+     "которого "
+     "нет "
      "в "
      "кодировке "
      "windows-1251!"},
@@ -565,14 +572,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineBreaks, ::testing::ValuesIn(kLineBreakCases)
 struct WriteFailureCase {
     const char* name;
     CommandVariant variant;
-    // Makes the failure; the returned guard undoes it when the test ends.
-    std::function<std::shared_ptr<void>(const std::filesystem::path& folder)> arrange;
+    // Makes the failure in (or in place of) the program folder; the returned guard undoes
+    // it when the test ends, nothing when the failure cannot be made here.
+    std::function<std::shared_ptr<void>(std::filesystem::path& folder)> arrange;
     QString reason;
 };
 
 std::shared_ptr<void> immutable(const std::filesystem::path& path) {
     auto guard = std::make_shared<testsupport::ImmutableGuard>(path);
     return guard->active() ? guard : nullptr;
+}
+
+// A full disk: a small file system of its own, mounted (root may), filled up and made the
+// program folder, with the old server.cfg in it.
+std::shared_ptr<void> fullDisk(std::filesystem::path& folder) {
+    const std::filesystem::path mountPoint = folder.parent_path() / "full-disk";
+    std::filesystem::create_directory(mountPoint);
+    if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0) return nullptr;
+    std::shared_ptr<void> unmount(new int(0), [mountPoint](void* p) {
+        delete static_cast<int*>(p);
+        ::umount2(mountPoint.c_str(), MNT_DETACH);
+    });
+    std::ofstream(mountPoint / "server.cfg", std::ios::binary) << kOldConfig;
+    std::ofstream filler(mountPoint / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 64 && filler; ++i) {
+        filler.write(block.data(), static_cast<std::streamsize>(block.size()));
+        filler.flush();
+    }
+    folder = mountPoint;
+    return unmount;
 }
 
 const WriteFailureCase kWriteFailures[] = {
@@ -596,6 +625,7 @@ const WriteFailureCase kWriteFailures[] = {
          return std::make_shared<int>(0);
      },
      "на месте файла находится папка"},
+    {"FullDisk", CommandVariant::Full, fullDisk, "на диске нет свободного места"},
 };
 
 void PrintTo(const WriteFailureCase& c, std::ostream* out) { *out << c.name; }
@@ -605,10 +635,19 @@ class ConfigWriteFailure : public ServerCommandTest,
 
 TEST_P(ConfigWriteFailure, IsReportedWithItsReasonAndChangesNothing) {
     const WriteFailureCase& c = GetParam();
+    const std::shared_ptr<void> undo = c.arrange(services->programFolder);
+    if (!undo) GTEST_SKIP() << "the failure cannot be made here (chattr +i, mount)";
     const std::filesystem::path folder = services->programFolder;
-    const std::shared_ptr<void> undo = c.arrange(folder);
-    if (!undo) GTEST_SKIP() << "chattr +i is not available here";
     const bool folderInPlace = std::filesystem::is_directory(folder / "server.cfg");
+    auto entries = [&] {
+        std::vector<std::filesystem::path> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            names.push_back(entry.path().filename());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto before = entries();
 
     run(c.variant);
 
@@ -628,11 +667,7 @@ TEST_P(ConfigWriteFailure, IsReportedWithItsReasonAndChangesNothing) {
     EXPECT_FALSE(restartPending());
     EXPECT_EQ(programEnd.ended, 0);
     // Nothing left behind in the folder either (no temporary file).
-    size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) {
-        ++entries;
-    }
-    EXPECT_EQ(entries, 4u);  // mode.txt, description.ini, samp-server.exe, server.cfg
+    EXPECT_EQ(entries(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConfigWriteFailure, ::testing::ValuesIn(kWriteFailures),
