@@ -8,31 +8,32 @@ QString fileErrorReason(int error) {
     switch (error) {
         case EACCES:
         case EPERM:
-            return QStringLiteral("нет прав доступа или файл защищён от записи");
+            return QStringLiteral("нет доступа: не хватает прав или файл защищён от записи");
         case ENOSPC:
 #ifdef EDQUOT
         case EDQUOT:
 #endif
-            return QStringLiteral("на диске нет свободного места");
+            return QStringLiteral("нет места на диске");
         case EROFS:
             return QStringLiteral("диск доступен только для чтения");
         case ELOOP:
-            return QStringLiteral("файл — символьная ссылка другого пользователя");
+            return QStringLiteral("файл является символической ссылкой другого пользователя");
         case EISDIR:
             return QStringLiteral("на месте файла находится папка");
         case ENOENT:
-            return QStringLiteral("файл или папка не найдены");
         case ENOTDIR:
-            return QStringLiteral("часть пути не является папкой");
+            return QStringLiteral("файл или папка не найдены");
         case ENAMETOOLONG:
             return QStringLiteral("слишком длинное имя файла");
         case ETXTBSY:
         case EBUSY:
-        case EWOULDBLOCK:
             return QStringLiteral("файл занят другой программой");
+        case EWOULDBLOCK:
+            // Another writer holds the program folder's write lock.
+            return QStringLiteral("файлы папки сейчас записывает другая программа");
         case EINVAL:
             // What the platform layer reports for a device, pipe or socket in a file's place.
-            return QStringLiteral("на месте файла находится не обычный файл");
+            return QStringLiteral("это не обычный файл");
         case EFBIG:
             return QStringLiteral("файл слишком велик");
         case EIO:

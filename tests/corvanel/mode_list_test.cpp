@@ -161,7 +161,8 @@ TEST_F(ModeListTest, UnreadableModeListIsReportedAndListsNothing) {
     const testsupport::WithoutFileOverride asUser;
     if (::geteuid() == 0 && !asUser.active()) GTEST_SKIP() << "cannot drop root's file override";
     const QString unreadable = QStringLiteral(
-        "Файл ''mode.txt'' не удаётся прочитать: нет прав доступа или файл защищён от записи!");
+        "Файл ''mode.txt'' не удаётся прочитать: нет доступа: не хватает прав или файл защищён от "
+        "записи!");
 
     const std::function<void()> loads[] = {[&] { ASSERT_EQ(startWindow(), StartupResult::Shown); },
                                            [&] { ui().Command1->click(); },

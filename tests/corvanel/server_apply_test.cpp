@@ -607,16 +607,16 @@ std::shared_ptr<void> fullDisk(std::filesystem::path& folder) {
 const WriteFailureCase kWriteFailures[] = {
     {"ImmutableFile", CommandVariant::Full,
      [](const auto& folder) { return immutable(folder / "server.cfg"); },
-     "нет прав доступа или файл защищён от записи"},
+     "нет доступа: не хватает прав или файл защищён от записи"},
     {"ImmutableFolder", CommandVariant::Menu, [](const auto& folder) { return immutable(folder); },
-     "нет прав доступа или файл защищён от записи"},
+     "нет доступа: не хватает прав или файл защищён от записи"},
     // The Windows read-only attribute: it holds even for root.
     {"NoWriteBits", CommandVariant::Menu,
      [](const auto& folder) {
          std::filesystem::permissions(folder / "server.cfg", std::filesystem::perms(0444));
          return std::make_shared<int>(0);
      },
-     "нет прав доступа или файл защищён от записи"},
+     "нет доступа: не хватает прав или файл защищён от записи"},
     {"FolderInItsPlace", CommandVariant::Full,
      [](const auto& folder) {
          std::filesystem::remove(folder / "server.cfg");
@@ -625,7 +625,7 @@ const WriteFailureCase kWriteFailures[] = {
          return std::make_shared<int>(0);
      },
      "на месте файла находится папка"},
-    {"FullDisk", CommandVariant::Full, fullDisk, "на диске нет свободного места"},
+    {"FullDisk", CommandVariant::Full, fullDisk, "нет места на диске"},
 };
 
 void PrintTo(const WriteFailureCase& c, std::ostream* out) { *out << c.name; }

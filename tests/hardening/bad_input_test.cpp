@@ -231,7 +231,8 @@ const Row kRows[] = {
          fs::permissions(t.programFile("mode.txt"), fs::perms::none);
      },
      {Step::StartAsNobody},
-     {{"Файл ''mode.txt'' не удаётся прочитать: нет прав доступа или файл защищён от записи!",
+     {{"Файл ''mode.txt'' не удаётся прочитать: нет доступа: не хватает прав или файл защищён от "
+       "записи!",
        MessageIcon::Critical}},
      false,
      {"mode.txt", "description.ini"},
@@ -293,7 +294,8 @@ const Row kRows[] = {
          t.makeImmutable(t.programFile(""));
      },
      {Step::Start, Step::ClickFirstMode, Step::PressOk},
-     {{"Не удалось записать файл ''server.cfg'': нет прав доступа или файл защищён от записи!",
+     {{"Не удалось записать файл ''server.cfg'': нет доступа: не хватает прав или файл защищён от "
+       "записи!",
        MessageIcon::Critical}},
      false,
      {"mode.txt", "description.ini"},

@@ -244,7 +244,7 @@ enum class Obstacle { ImmutableFolder, ImmutableFile, ReadOnlyModeFile, FolderNa
 const char* obstacleReason(Obstacle obstacle) {
     return obstacle == Obstacle::FolderNamedLikeFile
                ? "на месте файла находится папка"
-               : "нет прав доступа или файл защищён от записи";
+               : "нет доступа: не хватает прав или файл защищён от записи";
 }
 
 const char* obstacleName(Obstacle obstacle) {

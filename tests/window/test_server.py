@@ -163,7 +163,7 @@ class ServerWindowTest(unittest.TestCase):
                    == "40", message="40 not typed")
         subprocess.run(["chattr", "+i", str(root / "server.cfg")], check=True)
         press_ok_and_dismiss("Не удалось записать файл ''server.cfg'': "
-                             "нет прав доступа или файл защищён от записи!", "config-read-only")
+                             "нет доступа: не хватает прав или файл защищён от записи!", "config-read-only")
         self.assertEqual((root / "server.cfg").read_bytes(), old_config)
 
         # Neither refusal started a server or stored the form's values.
