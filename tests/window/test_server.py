@@ -162,8 +162,8 @@ class ServerWindowTest(unittest.TestCase):
         wait_until(lambda: app.accessible_tree().text_of("Максимальное количество игроков")
                    == "40", message="40 not typed")
         subprocess.run(["chattr", "+i", str(root / "server.cfg")], check=True)
-        press_ok_and_dismiss("Не удалось записать файл ''server.cfg'': "
-                             "нет доступа: не хватает прав или файл защищён от записи!", "config-read-only")
+        press_ok_and_dismiss("Не удалось записать файл ''server.cfg'': нет доступа: "
+                             "не хватает прав или файл защищён от записи!", "config-read-only")
         self.assertEqual((root / "server.cfg").read_bytes(), old_config)
 
         # Neither refusal started a server or stored the form's values.
