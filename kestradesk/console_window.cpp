@@ -7,6 +7,7 @@
 
 #include "corvanel/common/fixed_frame.h"
 #include "kestradesk/admin_command.h"
+#include "kestradesk/player_completion.h"
 #include "ui_ConsoleForm.h"
 
 // The resources live in a static library: they are registered only when asked for by
@@ -21,11 +22,13 @@ QIcon consoleIcon() {
     return QIcon(QStringLiteral(":/kestradesk/kestradesk.png"));
 }
 
-ConsoleWindow::ConsoleWindow(platform::MessageBoxes& boxes, QWidget* parent)
+ConsoleWindow::ConsoleWindow(platform::MessageBoxes& boxes, const platform::query::Endpoint& server,
+                             QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::ConsoleForm>()), boxes_(boxes) {
     ui_->setupUi(this);
     setWindowFlags(corvanel::fixedFrameFlags(corvanel::FrameKind::MainWindow));
     setWindowIcon(consoleIcon());
+    new PlayerCompletion(*ui_->Text2, server, this);
 
     const std::pair<QPushButton*, AdminAction> buttons[] = {
         {ui_->Command4, AdminAction::Kick},
