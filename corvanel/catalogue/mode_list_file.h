@@ -1,7 +1,8 @@
 #pragma once
 // The line rule of the mode list file `mode.txt`: a line ends at CR; an LF right after that
 // CR belongs to the line end; an LF anywhere else is a character of the line; a line end at
-// the very end of the file starts no further line.
+// the very end of the file starts no further line. A file without any CR is a text file saved
+// on Linux: there each LF ends a line (by the same rule otherwise).
 
 #include <QByteArrayView>
 #include <QString>

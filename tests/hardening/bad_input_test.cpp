@@ -223,7 +223,7 @@ const Row kRows[] = {
      {}},
 
     {"UnreadableModeList",
-     // The existence test passes, the read does not: an empty list, no message.
+     // The existence test passes, the read does not: an empty list, and the reason said.
      [](BadInput& t) {
          t.makeServerFolder("header\r\ndm\r\n", kDescriptions);
          fs::permissions(t.folder(), fs::perms(0755));
@@ -231,7 +231,9 @@ const Row kRows[] = {
          fs::permissions(t.programFile("mode.txt"), fs::perms::none);
      },
      {Step::StartAsNobody},
-     {},
+     {{"Файл ''mode.txt'' не удаётся прочитать: нет доступа: не хватает прав или файл защищён от "
+       "записи!",
+       MessageIcon::Critical}},
      false,
      {"mode.txt", "description.ini"},
      [](BadInput& t) {
@@ -286,13 +288,15 @@ const Row kRows[] = {
      [](BadInput& t) { EXPECT_EQ(t.ui().Text3->toPlainText(), "0"); }},
 
     {"ReadOnlyProgramFolder",
-     // server.cfg cannot be created: OK ends silently and stores nothing.
+     // server.cfg cannot be created: OK says why and stores nothing.
      [](BadInput& t) {
          t.makeServerFolder("header\r\ndm\r\n", kDescriptions);
          t.makeImmutable(t.programFile(""));
      },
      {Step::Start, Step::ClickFirstMode, Step::PressOk},
-     {},
+     {{"Не удалось записать файл ''server.cfg'': нет доступа: не хватает прав или файл защищён от "
+       "записи!",
+       MessageIcon::Critical}},
      false,
      {"mode.txt", "description.ini"},
      [](BadInput& t) {
