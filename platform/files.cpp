@@ -373,6 +373,20 @@ bool copyFile(const fs::path& from, const fs::path& to, mode_t newFileMode) {
     return writeThroughTemporary(*target, copyInto, newFileMode);
 }
 
+void removeLeftoverTemporaries(const fs::path& file) {
+    const std::string prefix = "." + file.filename().string() + ".";
+    constexpr size_t kSuffixLength = 6;  // mkstemp's XXXXXX
+    std::error_code ec;
+    for (fs::directory_iterator it(folderOf(file), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + kSuffixLength || !name.starts_with(prefix)) continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            ::unlink(it->path().c_str());
+        }
+    }
+}
+
 FolderWriteLock::FolderWriteLock(const fs::path& folder) {
     std::error_code ec;
     const fs::path absolute = fs::absolute(folder, ec);

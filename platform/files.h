@@ -69,6 +69,11 @@ bool appendToFile(const std::filesystem::path& path, std::string_view bytes,
 bool copyFile(const std::filesystem::path& from, const std::filesystem::path& to,
               mode_t newFileMode = 0644);
 
+// Removes the temporary files a killed writer of `file` left beside it (".name.XXXXXX").
+// Only for a writer that holds the folder's write lock, so that no other writer of the
+// same file is still filling one.
+void removeLeftoverTemporaries(const std::filesystem::path& file);
+
 // The write lock of one folder's files, held for the life of the object: every writer of the
 // program folder's files takes it around its read-modify-write, so two programs working on
 // one folder lose nothing. It is an flock on the lock file ".corvanel.lock" in the folder

@@ -31,6 +31,7 @@ bool write_description(Services& services, const QString& section, const QString
     // slip in between, or its section would be lost.
     const platform::FolderWriteLock lock(services.programFolder);
     if (!lock.held()) return false;
+    platform::removeLeftoverTemporaries(programFile(services, kDescriptions));
     return platform::writePrivateProfileString(
         platform::toAnsiString(section), platform::toAnsiString(key), platform::toAnsiString(value),
         programFile(services, kDescriptions));

@@ -144,6 +144,7 @@ InstallOutcome installModeFiles(Services& services, const std::filesystem::path&
     // like any other, so a mode put there by hand can be listed this way.
     const std::filesystem::path target =
         services.programFolder / kGameModesFolder / nativePath(fileName);
+    platform::removeLeftoverTemporaries(target);
     if (!platform::copyFile(source, target)) return failedAt(InstallStep::Copy);
 
     // The record goes after what the file holds now; a name listed already gets none.

@@ -53,6 +53,7 @@ bool write_server_config(const Services& services, const ServerSettings& setting
     const QByteArray bytes = serverConfigBytes(settings, variant);
     const platform::FolderWriteLock lock(services.programFolder);
     if (!lock.held()) return false;
+    platform::removeLeftoverTemporaries(programFile(services, kServerConfig));
     // It holds the rcon password: a new file is for its owner only; an existing one keeps the
     // mode the operator gave it.
     return platform::replaceFile(programFile(services, kServerConfig),
