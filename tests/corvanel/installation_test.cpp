@@ -11,9 +11,12 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "corvanel/catalogue/descriptions.h"
 #include "corvanel/catalogue/installation.h"
 #include "corvanel/catalogue/mode_list_box.h"
+#include "platform/files.h"
 #include "tests/support/corvanel_fixture.h"
 #include "tests/support/immutable.h"
 #include "tests/support/temp_folder.h"
@@ -287,67 +290,30 @@ TEST_F(InstallationTest, AFileChosenInsideGamemodesStaysIntactAndIsRegistered) {
     EXPECT_EQ(messages.shown[0].icon, platform::MessageIcon::Information);
 }
 
-// Every failing step says which step failed and what was left done, with the critical icon,
-// and leaves the files of the later steps untouched.
-TEST_F(InstallationTest, AFailingStepSaysWhichAndWhatWasLeftDone) {
-    const fs::path folder = services->programFolder;
-    const fs::path gamemodes = folder / "gamemodes";
-    const std::string descriptions = "[race]\r\ndesc=Race\r\n";
-    const QString noAccess = "нет доступа: не хватает прав или файл защищён от записи";
-    const QString notCopied = "Не удалось скопировать файл ''dm.amx'' в папку ''gamemodes'': ";
-    const QString notListed =
-        "Файл ''dm.amx'' скопирован в папку ''gamemodes'', но мод ''dm'' "
-        "не удалось добавить в список ''mode.txt'': ";
-    using Guard = std::unique_ptr<testsupport::ImmutableGuard>;
-    struct Case {
-        const char* name;
-        std::function<Guard()> breakIt;
-        QString message;
-        std::string amx;  // gamemodes/dm.amx afterwards, "<none>" when missing
-        std::string modeList;
-    };
-    const Case cases[] = {
-        {"source gone",
-         [&] {
-             fs::remove(mods_.path() / "dm.amx");
-             return Guard();
-         },
-         notCopied + "файл или папка не найдены. Мод не установлен!", "<none>", kModeList},
-        {"gamemodes missing",
-         [&] {
-             fs::rename(gamemodes, folder / "elsewhere");
-             return Guard();
-         },
-         notCopied + "файл или папка не найдены. Мод не установлен!", "<none>", kModeList},
-        {"target write-protected",
-         [&] {
-             writeFile("gamemodes/dm.amx", "old");
-             return std::make_unique<testsupport::ImmutableGuard>(gamemodes / "dm.amx");
-         },
-         notCopied + noAccess + ". Мод не установлен!", "old", kModeList},
-        {"mode.txt write-protected",
-         [&] { return std::make_unique<testsupport::ImmutableGuard>(folder / "mode.txt"); },
-         notListed + noAccess + ". Описание не записано!", "AMX mode code", kModeList},
-        {"a folder in mode.txt's place",
-         [&] {
-             fs::remove(folder / "mode.txt");
-             fs::create_directory(folder / "mode.txt");
-             return Guard();
-         },
-         notListed + "на месте файла находится папка. Описание не записано!", "AMX mode code",
-         "<folder>"},
-        {"description.ini write-protected",
-         [&] { return std::make_unique<testsupport::ImmutableGuard>(folder / "description.ini"); },
-         "Мод ''dm'' добавлен в список, но не удалось сохранить описание к моду в "
-         "''description.ini'': " +
-             noAccess + "!",
-         "AMX mode code", kModeList + "dm\r\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+// An install with one of its steps broken, and what it must say and leave behind.
+using Guard = std::unique_ptr<testsupport::ImmutableGuard>;
+struct FailureCase {
+    const char* name;
+    std::function<Guard()> breakIt;
+    QString message;
+    std::string amx;  // gamemodes/dm.amx afterwards: "<none>", "<link>" or its content
+    std::string modeList;
+};
+
+const QString kNotCopied = "Не удалось скопировать файл ''dm.amx'' в папку ''gamemodes'': ";
+const QString kNotListed =
+    "Файл ''dm.amx'' скопирован в папку ''gamemodes'', но мод ''dm'' "
+    "не удалось добавить в список ''mode.txt'': ";
+const std::string kDescriptions = "[race]\r\ndesc=Race\r\n";
+
+class InstallFailureTest : public InstallationTest {
+protected:
+    void run(const FailureCase& c) {
+        const fs::path folder = services->programFolder;
+        const fs::path gamemodes = folder / "gamemodes";
         fs::remove_all(folder / "mode.txt");
         writeFile("mode.txt", kModeList);
-        writeFile("description.ini", descriptions);
+        writeFile("description.ini", kDescriptions);
         fs::remove_all(gamemodes);
         fs::create_directory(gamemodes);
         messages.shown.clear();
@@ -363,11 +329,92 @@ TEST_F(InstallationTest, AFailingStepSaysWhichAndWhatWasLeftDone) {
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].text, c.message);
         EXPECT_EQ(messages.shown[0].icon, platform::MessageIcon::Critical);
-        EXPECT_EQ(fs::exists(gamemodes / "dm.amx") ? gameMode("dm.amx") : "<none>", c.amx);
-        EXPECT_EQ(fs::is_directory(folder / "mode.txt") ? "<folder>" : readFile("mode.txt"),
-                  c.modeList);
-        EXPECT_EQ(readFile("description.ini"), descriptions);
+        const auto state = [&](const fs::path& path, const std::string& name) {
+            if (fs::is_symlink(path)) return std::string("<link>");
+            if (fs::is_directory(path)) return std::string("<folder>");
+            return fs::exists(path) ? readFile(name) : std::string("<none>");
+        };
+        EXPECT_EQ(state(gamemodes / "dm.amx", "gamemodes/dm.amx"), c.amx);
+        EXPECT_EQ(state(folder / "mode.txt", "mode.txt"), c.modeList);
+        EXPECT_EQ(readFile("description.ini"), kDescriptions);
         EXPECT_TRUE(installEnabled());
+    }
+};
+
+// Every failing step says which step failed and what was left done, with the critical icon,
+// and leaves the files of the later steps untouched.
+TEST_F(InstallFailureTest, AFailingStepSaysWhichAndWhatWasLeftDone) {
+    const fs::path folder = services->programFolder;
+    const fs::path gamemodes = folder / "gamemodes";
+    const QString noAccess = "нет доступа: не хватает прав или файл защищён от записи";
+    const FailureCase cases[] = {
+        {"source gone",
+         [&] {
+             fs::remove(mods_.path() / "dm.amx");
+             return Guard();
+         },
+         kNotCopied + "файл или папка не найдены. Мод не установлен!", "<none>", kModeList},
+        {"gamemodes missing",
+         [&] {
+             fs::rename(gamemodes, folder / "elsewhere");
+             return Guard();
+         },
+         kNotCopied + "файл или папка не найдены. Мод не установлен!", "<none>", kModeList},
+        {"target write-protected",
+         [&] {
+             writeFile("gamemodes/dm.amx", "old");
+             return std::make_unique<testsupport::ImmutableGuard>(gamemodes / "dm.amx");
+         },
+         kNotCopied + noAccess + ". Мод не установлен!", "old", kModeList},
+        {"mode.txt write-protected",
+         [&] { return std::make_unique<testsupport::ImmutableGuard>(folder / "mode.txt"); },
+         kNotListed + noAccess + ". Описание не записано!", "AMX mode code", kModeList},
+        {"a folder in mode.txt's place",
+         [&] {
+             fs::remove(folder / "mode.txt");
+             fs::create_directory(folder / "mode.txt");
+             return Guard();
+         },
+         kNotListed + "на месте файла находится папка. Описание не записано!", "AMX mode code",
+         "<folder>"},
+        {"description.ini write-protected",
+         [&] { return std::make_unique<testsupport::ImmutableGuard>(folder / "description.ini"); },
+         "Мод ''dm'' добавлен в список, но не удалось сохранить описание к моду в "
+         "''description.ini'': " +
+             noAccess + "!",
+         "AMX mode code", kModeList + "dm\r\n"},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c);
+    }
+}
+
+// As root, a symbolic link of another user in the place of mode.txt or of the installed mode
+// is not written through: the step is refused and names the link.
+TEST_F(InstallFailureTest, ALinkOfAnotherUserIsNotWrittenThrough) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+    const fs::path folder = services->programFolder;
+    const testsupport::TempFolder elsewhere;
+    const fs::path victim = elsewhere.path() / "victim";
+    const auto plantLink = [&](const fs::path& link) {
+        std::ofstream(victim, std::ios::binary | std::ios::trunc) << "root's own file";
+        fs::remove(link);
+        fs::create_symlink(victim, link);
+        EXPECT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+        return Guard();
+    };
+    const QString foreignLink = "файл является символической ссылкой другого пользователя";
+    const FailureCase cases[] = {
+        {"gamemodes/dm.amx", [&] { return plantLink(folder / "gamemodes" / "dm.amx"); },
+         kNotCopied + foreignLink + ". Мод не установлен!", "<link>", kModeList},
+        {"mode.txt", [&] { return plantLink(folder / "mode.txt"); },
+         kNotListed + foreignLink + ". Описание не записано!", "AMX mode code", "<link>"},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c);
+        EXPECT_EQ(platform::readFile(victim), "root's own file");
     }
 }
 
