@@ -318,19 +318,22 @@ const Row kRows[] = {
                    QString::fromStdString(t.services->programFolder.string()));
          EXPECT_NE(t.readFile("server.cfg").find("\r\ngamemode0 dm 1\r\n"), std::string::npos);
          EXPECT_TRUE(platform::findFile(t.programFile("gamemodes") / "бой на крыше.amx"));
-         EXPECT_EQ(t.readFile("mode.txt"), "header\r\ndm\r\n\r" + ansi("бой на крыше") + "\r\n");
-         EXPECT_EQ(t.items(), (QStringList{"dm", "", "бой на крыше"}));
+         // The file ended with a line end: the record needs no CR of its own before it.
+         EXPECT_EQ(t.readFile("mode.txt"), "header\r\ndm\r\n" + ansi("бой на крыше") + "\r\n");
+         EXPECT_EQ(t.items(), (QStringList{"dm", "бой на крыше"}));
      }},
 
     {"GameModesIsAFile",
-     // The copy fails: installation ends silently, nothing is listed or described.
+     // The copy fails: installation says so, nothing is listed or described.
      [](BadInput& t) {
          t.makeServerFolder("header\r\ndm\r\n", kDescriptions);
          t.writeFile("gamemodes", "not a folder");
          t.offerModeFile(t.folder() / "new.amx");
      },
      {Step::Start, Step::Install},
-     {},
+     {{"Не удалось скопировать файл ''new.amx'' в папку ''gamemodes'': файл или папка не "
+       "найдены. Мод не установлен!",
+       MessageIcon::Critical}},
      false,
      {"mode.txt", "description.ini", "gamemodes"},
      {}},
