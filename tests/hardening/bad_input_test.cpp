@@ -222,6 +222,31 @@ const Row kRows[] = {
      {"description.ini"},
      {}},
 
+    // A FIFO is no file: it counts as missing, and nothing waits for a writer to open it.
+    {"ModeListIsAFifo",
+     [](BadInput& t) {
+         t.makeServerFolder("", kDescriptions);
+         fs::remove(t.programFile("mode.txt"));
+         ASSERT_EQ(::mkfifo(t.programFile("mode.txt").c_str(), 0644), 0);
+     },
+     {Step::Start},
+     {{"Файл ''mode.txt'' отсутствует!", MessageIcon::Critical}},
+     true,
+     {"description.ini"},
+     [](BadInput& t) { EXPECT_TRUE(fs::is_fifo(t.programFile("mode.txt"))); }},
+
+    {"DescriptionsIsAFifo",
+     [](BadInput& t) {
+         t.makeServerFolder("header\r\ndm\r\n", "");
+         fs::remove(t.programFile("description.ini"));
+         ASSERT_EQ(::mkfifo(t.programFile("description.ini").c_str(), 0644), 0);
+     },
+     {Step::Start},
+     {{"Файл ''description.ini'' отсутствует!", MessageIcon::Critical}},
+     true,
+     {"mode.txt"},
+     [](BadInput& t) { EXPECT_TRUE(fs::is_fifo(t.programFile("description.ini"))); }},
+
     {"UnreadableModeList",
      // The existence test passes, the read does not: an empty list, no message.
      [](BadInput& t) {
