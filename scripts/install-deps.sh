@@ -17,6 +17,8 @@ packages=(
     qt6-qpa-plugins
     # accessibility bus and its Python client, private session bus
     at-spi2-core python3 python3-pyatspi dbus dbus-x11
+    # file tests: the writer's calls traced, access-control lists set and read
+    strace acl
 )
 
 missing=()
