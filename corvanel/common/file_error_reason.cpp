@@ -1,7 +1,6 @@
 #include "file_error_reason.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace corvanel {
 
@@ -9,29 +8,39 @@ QString fileErrorReason(int error) {
     switch (error) {
         case EACCES:
         case EPERM:
-            return QStringLiteral("нет доступа: не хватает прав или файл защищён от записи");
+            return QStringLiteral("нет прав доступа или файл защищён от записи");
         case ENOSPC:
+#ifdef EDQUOT
         case EDQUOT:
-            return QStringLiteral("нет места на диске");
+#endif
+            return QStringLiteral("на диске нет свободного места");
         case EROFS:
             return QStringLiteral("диск доступен только для чтения");
         case ELOOP:
-            return QStringLiteral("файл является символической ссылкой другого пользователя");
+            return QStringLiteral("файл — символьная ссылка другого пользователя");
         case EISDIR:
             return QStringLiteral("на месте файла находится папка");
         case ENOENT:
-        case ENOTDIR:
             return QStringLiteral("файл или папка не найдены");
+        case ENOTDIR:
+            return QStringLiteral("часть пути не является папкой");
+        case ENAMETOOLONG:
+            return QStringLiteral("слишком длинное имя файла");
+        case ETXTBSY:
+        case EBUSY:
+        case EWOULDBLOCK:
+            return QStringLiteral("файл занят другой программой");
         case EINVAL:
-            return QStringLiteral("это не обычный файл");
+            // What the platform layer reports for a device, pipe or socket in a file's place.
+            return QStringLiteral("на месте файла находится не обычный файл");
         case EFBIG:
             return QStringLiteral("файл слишком велик");
-        case EWOULDBLOCK:
-            return QStringLiteral("файлы папки сейчас записывает другая программа");
+        case EIO:
+            return QStringLiteral("ошибка чтения или записи диска");
+        case 0:
+            return QStringLiteral("причина неизвестна");
         default:
-            return QStringLiteral("ошибка %1 (%2)")
-                .arg(error)
-                .arg(QString::fromLocal8Bit(std::strerror(error)));
+            return QStringLiteral("системная ошибка %1").arg(error);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "corvanel/catalogue/descriptions.h"
 #include "corvanel/catalogue/installation.h"
 #include "corvanel/catalogue/mode_list_box.h"
+#include "corvanel/common/file_error_reason.h"
 #include "platform/files.h"
 #include "tests/support/corvanel_fixture.h"
 #include "tests/support/immutable.h"
@@ -346,20 +348,20 @@ protected:
 TEST_F(InstallFailureTest, AFailingStepSaysWhichAndWhatWasLeftDone) {
     const fs::path folder = services->programFolder;
     const fs::path gamemodes = folder / "gamemodes";
-    const QString noAccess = "нет доступа: не хватает прав или файл защищён от записи";
+    const QString noAccess = fileErrorReason(EPERM);  // the immutable attribute
     const FailureCase cases[] = {
         {"source gone",
          [&] {
              fs::remove(mods_.path() / "dm.amx");
              return Guard();
          },
-         kNotCopied + "файл или папка не найдены. Мод не установлен!", "<none>", kModeList},
+         kNotCopied + fileErrorReason(ENOENT) + ". Мод не установлен!", "<none>", kModeList},
         {"gamemodes missing",
          [&] {
              fs::rename(gamemodes, folder / "elsewhere");
              return Guard();
          },
-         kNotCopied + "файл или папка не найдены. Мод не установлен!", "<none>", kModeList},
+         kNotCopied + fileErrorReason(ENOENT) + ". Мод не установлен!", "<none>", kModeList},
         {"target write-protected",
          [&] {
              writeFile("gamemodes/dm.amx", "old");
@@ -375,7 +377,7 @@ TEST_F(InstallFailureTest, AFailingStepSaysWhichAndWhatWasLeftDone) {
              fs::create_directory(folder / "mode.txt");
              return Guard();
          },
-         kNotListed + "на месте файла находится папка. Описание не записано!", "AMX mode code",
+         kNotListed + fileErrorReason(EISDIR) + ". Описание не записано!", "AMX mode code",
          "<folder>"},
         {"description.ini write-protected",
          [&] { return std::make_unique<testsupport::ImmutableGuard>(folder / "description.ini"); },
@@ -404,7 +406,7 @@ TEST_F(InstallFailureTest, ALinkOfAnotherUserIsNotWrittenThrough) {
         EXPECT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
         return Guard();
     };
-    const QString foreignLink = "файл является символической ссылкой другого пользователя";
+    const QString foreignLink = fileErrorReason(ELOOP);
     const FailureCase cases[] = {
         {"gamemodes/dm.amx", [&] { return plantLink(folder / "gamemodes" / "dm.amx"); },
          kNotCopied + foreignLink + ". Мод не установлен!", "<link>", kModeList},

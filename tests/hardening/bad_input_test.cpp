@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "corvanel/catalogue/mode_list_box.h"
+#include "corvanel/common/file_error_reason.h"
 #include "platform/files.h"
 #include "platform/qt/ansi_codepage.h"
 #include "tests/support/corvanel_fixture.h"
@@ -356,8 +358,8 @@ const Row kRows[] = {
          t.offerModeFile(t.folder() / "new.amx");
      },
      {Step::Start, Step::Install},
-     {{"Не удалось скопировать файл ''new.amx'' в папку ''gamemodes'': файл или папка не "
-       "найдены. Мод не установлен!",
+     {{"Не удалось скопировать файл ''new.amx'' в папку ''gamemodes'': " +
+           corvanel::fileErrorReason(ENOTDIR) + ". Мод не установлен!",
        MessageIcon::Critical}},
      false,
      {"mode.txt", "description.ini", "gamemodes"},

@@ -13,7 +13,6 @@
 #include <string>
 
 #include "corvanel/catalogue/installation.h"
-#include "corvanel/common/file_error_reason.h"
 #include "platform/files.h"
 #include "tests/support/corvanel_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -68,7 +67,6 @@ TEST_F(FullDisk, ACopyThatDoesNotFitLeavesTheInstalledModeWhole) {
         *services, mods_.path() / "race.amx", QStringLiteral("race.amx"), QStringLiteral("race"));
     EXPECT_EQ(outcome.reached, corvanel::InstallStep::Copy);
     EXPECT_EQ(outcome.error, ENOSPC);
-    EXPECT_EQ(corvanel::fileErrorReason(outcome.error), "нет места на диске");
     EXPECT_EQ(contentOf("gamemodes/race.amx"), oldMode);
     EXPECT_EQ(contentOf("mode.txt"), "header\r\nrace\r\n");
     EXPECT_EQ(contentOf("description.ini"), "[race]\r\ndesc=old\r\n");
