@@ -9,6 +9,8 @@ packages=(
     build-essential cmake g++ qt6-base-dev qt6-base-dev-tools libgl-dev
     # unit tests and benchmarks
     libgtest-dev libgmock-dev googletest libbenchmark-dev
+    # file tests: the writer's calls traced, access-control lists set and read
+    strace acl
     # sanitizers, libFuzzer, formatting
     clang libclang-rt-14-dev clang-format
     # window tests: X server, window manager, tray host, input and screenshots
@@ -17,8 +19,6 @@ packages=(
     qt6-qpa-plugins
     # accessibility bus and its Python client, private session bus
     at-spi2-core python3 python3-pyatspi dbus dbus-x11
-    # file tests: the writer's calls traced, access-control lists set and read
-    strace acl
 )
 
 missing=()
