@@ -19,6 +19,10 @@ packages=(
     qt6-qpa-plugins
     # accessibility bus and its Python client, private session bus
     at-spi2-core python3 python3-pyatspi dbus dbus-x11
+    # Qt's own texts in Russian (file dialog, standard buttons, command-line help)
+    qt6-translations-l10n
+    # the Debian package and its checks
+    dpkg-dev lintian desktop-file-utils appstream
 )
 
 missing=()

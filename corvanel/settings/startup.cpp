@@ -8,6 +8,7 @@
 #include "corvanel/common/program_messages.h"
 #include "corvanel/common/services.h"
 #include "corvanel/server/server_contract.h"
+#include "corvanel/settings/server_folder.h"
 #include "corvanel/settings/settings_record.h"
 #include "corvanel/settings/settings_store.h"
 #include "platform/single_instance.h"
@@ -39,8 +40,7 @@ StartupResult init_main_window(const MainForm& form, Services& services) {
     Ui::Form1& ui = form.ui;
 
     // 1. Where the program lives.
-    writeSetting(services, kInstallPathValue,
-                 QString::fromStdString(services.programFolder.string()));
+    writeSetting(services, kInstallPathValue, folderNameText(services.programFolder));
 
     // 2. Installing stays impossible until a file has been chosen.
     if (ui.Label11->text().isEmpty()) {

@@ -1,7 +1,10 @@
 #include "desktop_services.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <cstdlib>
@@ -15,8 +18,20 @@ void ExitProgramEnd::endNow() {
 
 QString DialogFileChooser::chooseFileToOpen(QWidget* parent, const QString& title,
                                             const QString& filterName, const QString& pattern) {
-    return QFileDialog::getOpenFileName(parent, title, QString(),
-                                        QStringLiteral("%1 (%2)").arg(filterName, pattern));
+    const QString startFolder =
+        lastFolder_.isEmpty() || !QFileInfo(lastFolder_).isDir() ? QDir::homePath() : lastFolder_;
+    const QString chosen = QFileDialog::getOpenFileName(
+        parent, title, startFolder, QStringLiteral("%1 (%2)").arg(filterName, pattern));
+    if (!chosen.isEmpty()) lastFolder_ = QFileInfo(chosen).absolutePath();
+    return chosen;
+}
+
+std::optional<std::filesystem::path> DialogFolderChooser::chooseFolder(
+    const QString& title, const std::filesystem::path& startFolder) {
+    const QString chosen = QFileDialog::getExistingDirectory(
+        nullptr, title, QFile::decodeName(QByteArray::fromStdString(startFolder.native())));
+    if (chosen.isEmpty()) return std::nullopt;
+    return std::filesystem::path(QFile::encodeName(chosen).toStdString());
 }
 
 bool PlatformProcesses::startProgram(const std::filesystem::path& program,

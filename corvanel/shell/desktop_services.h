@@ -2,6 +2,7 @@
 // The real services of the mode manager on this desktop.
 
 #include "corvanel/common/services.h"
+#include "corvanel/settings/server_folder.h"
 
 namespace corvanel {
 
@@ -10,10 +11,20 @@ public:
     void endNow() override;
 };
 
+// Opens in the folder of the file chosen last, or in the user's home folder at first.
 class DialogFileChooser final : public FileChooser {
 public:
     QString chooseFileToOpen(QWidget* parent, const QString& title, const QString& filterName,
                              const QString& pattern) override;
+
+private:
+    QString lastFolder_;
+};
+
+class DialogFolderChooser final : public FolderChooser {
+public:
+    std::optional<std::filesystem::path> chooseFolder(
+        const QString& title, const std::filesystem::path& startFolder) override;
 };
 
 class PlatformProcesses final : public Processes {
