@@ -72,24 +72,84 @@ RegKeyBlock* findKey(RegHive& hive, std::string_view path) {
     return nullptr;
 }
 
-// The hive as stored; an absent file is an empty hive, an unreadable or unparsable one
-// gives nothing.
-std::optional<RegHive> loadHive(const fs::path& file, std::string_view root) {
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) {
-        if (errno == ENOENT) return RegHive{};
+// A settings file larger than this is not a settings file; reading it would only exhaust
+// memory (a pasted export of many thousands of keys is a few megabytes).
+constexpr off_t kMaxFileSize = off_t{64} << 20;
+
+bool holdsLineBreakOrNul(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+// The file's bytes when it is a regular file of a sane size. Opened without blocking, so a
+// FIFO put in its place cannot hang the program; anything but a regular file gives nothing.
+std::optional<std::string> readStoreFile(const fs::path& file, bool* missing) {
+    *missing = false;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        *missing = errno == ENOENT;
         return std::nullopt;
     }
-    const auto text = readFile(file);
-    if (!text) return std::nullopt;
+    struct stat st {};
+    std::optional<std::string> content;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileSize) {
+        std::string bytes(static_cast<size_t>(st.st_size), '\0');
+        size_t filled = 0;
+        bool failed = false;
+        while (filled < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failed = true;
+            if (n <= 0) break;
+            filled += static_cast<size_t>(n);
+        }
+        if (!failed) {
+            bytes.resize(filled);  // shrunk by another writer meanwhile
+            content = std::move(bytes);
+        }
+    }
+    ::close(fd);
+    return content;
+}
+
+// The hive as stored; an absent or empty file is an empty hive (an empty file holds nothing
+// a write could lose), an unreadable or unparsable one gives nothing.
+std::optional<RegHive> loadHive(const fs::path& file, std::string_view root) {
+    bool missing = false;
+    const auto text = readStoreFile(file, &missing);
+    if (!text) {
+        if (missing) return RegHive{};
+        return std::nullopt;
+    }
+    if (text->empty()) return RegHive{};
     return parseRegFile(*text, root);
+}
+
+// Creates the folder and each missing folder above it with mode 0700 whatever the umask:
+// the settings hold a password, and others must not be able to swap the file.
+bool createPrivateFolders(const fs::path& folder) {
+    std::vector<fs::path> missing;
+    for (fs::path p = folder; !p.empty(); p = p.parent_path()) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) == 0) break;
+        if (errno != ENOENT) return false;
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (::chmod(it->c_str(), 0700) != 0) return false;
+    }
+    return true;
 }
 
 // A writer killed while writing leaves its temporary copy beside the file; it may hold a
 // password. Every writer of the file holds the lock while its copy exists, so under the
 // lock any such copy is a leftover.
 void removeLeftoverCopies(const fs::path& file) {
-    const std::string prefix = "." + file.filename().string() + ".";
+    // Appended piece by piece: "." + name draws a false -Wrestrict from GCC 12 at -O3.
+    std::string prefix = ".";
+    prefix += file.filename().string();
+    prefix += '.';
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(file.parent_path(), ec)) {
         const std::string name = entry.path().filename().string();
@@ -106,8 +166,7 @@ void removeLeftoverCopies(const fs::path& file) {
 // back when it reports a change.
 long modifyHive(const fs::path& folder, const fs::path& file, std::string_view root,
                 const std::function<bool(RegHive&)>& change) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
+    if (!createPrivateFolders(folder)) return ERROR_ACCESS_DENIED;
     const fs::path lockPath = fs::path(file).concat(".lock");
     const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock < 0) return ERROR_ACCESS_DENIED;
@@ -120,7 +179,7 @@ long modifyHive(const fs::path& folder, const fs::path& file, std::string_view r
     removeLeftoverCopies(file);
     long result = ERROR_SUCCESS;
     auto hive = loadHive(file, root);
-    if (!hive) {
+    if (!hive || !hive->exact) {
         result = ERROR_BADDB;
     } else if (change(*hive)) {
         if (!replaceFile(file, formatRegFile(*hive, root), 0600)) result = ERROR_WRITE_FAULT;
@@ -177,6 +236,7 @@ long Registry::openKey(RegHandle parent, std::string_view path, RegHandle* resul
 long Registry::createKey(RegHandle parent, std::string_view path, RegHandle* result) {
     OpenKey base;
     if (result == nullptr || !resolve(parent, &base)) return ERROR_INVALID_HANDLE;
+    if (holdsLineBreakOrNul(path)) return ERROR_INVALID_PARAMETER;
     const std::string full = joinPath(base.path, path);
     if (!full.empty()) {
         const long status =
@@ -235,6 +295,7 @@ long Registry::setValue(RegHandle key, std::string_view name, std::uint32_t type
                         std::uint32_t size) {
     OpenKey open;
     if (!resolve(key, &open)) return ERROR_INVALID_HANDLE;
+    if (holdsLineBreakOrNul(name)) return ERROR_INVALID_PARAMETER;
     const std::string bytes = size > 0 && data != nullptr ? std::string(data, size) : std::string();
     return modifyHive(folder_, fileOf(open.root), rootName(open.root), [&](RegHive& hive) {
         RegKeyBlock* block = findKey(hive, open.path);

@@ -6,8 +6,12 @@
 //
 // Each root key lives in one REGEDIT4 file in the store's folder
 // (e.g. HKEY_LOCAL_MACHINE.reg), written whole under an exclusive lock and replaced
-// atomically, with permissions 0600. A file that cannot be parsed reads as empty and is
-// never overwritten.
+// atomically, with permissions 0600; folders made for it get 0700. regedit's Unicode export
+// ("Windows Registry Editor Version 5.00") put in its place is read and written back in its
+// own form. A file that cannot be parsed reads as empty; one whose Unicode text the ANSI
+// code page cannot hold reads with "?" for what it lacks; neither is ever overwritten.
+// Anything but a regular file (a FIFO, a device) in the file's place is neither read nor
+// written: reads find nothing and writes fail.
 
 #include <cstdint>
 #include <filesystem>
@@ -37,6 +41,7 @@ inline constexpr long ERROR_FILE_NOT_FOUND = 2;
 inline constexpr long ERROR_ACCESS_DENIED = 5;
 inline constexpr long ERROR_INVALID_HANDLE = 6;
 inline constexpr long ERROR_WRITE_FAULT = 29;
+inline constexpr long ERROR_INVALID_PARAMETER = 87;
 inline constexpr long ERROR_MORE_DATA = 234;
 inline constexpr long ERROR_BADDB = 1009;
 
@@ -54,12 +59,15 @@ public:
     // RegOpenKeyA: a handle to an existing key; creates nothing.
     long openKey(RegHandle root, std::string_view path, RegHandle* result);
     // RegCreateKeyA: a handle to the key, creating it and every missing key on its path.
+    // A path holding CR, LF or NUL is refused (ERROR_INVALID_PARAMETER): the file could not
+    // hold it.
     long createKey(RegHandle root, std::string_view path, RegHandle* result);
     // RegQueryValueExA: without `data` gives type and size; with it copies the data when
     // *size is large enough (ERROR_MORE_DATA and the needed size otherwise).
     long queryValue(RegHandle key, std::string_view name, std::uint32_t* type, char* data,
                     std::uint32_t* size);
-    // RegSetValueExA: creates or replaces the value.
+    // RegSetValueExA: creates or replaces the value. A name holding CR, LF or NUL is refused
+    // (ERROR_INVALID_PARAMETER), as for key paths.
     long setValue(RegHandle key, std::string_view name, std::uint32_t type, const char* data,
                   std::uint32_t size);
     // RegCloseKey.

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "corvanel/settings/settings_record.h"
 #include "corvanel/settings/settings_store.h"
 #include "tests/support/corvanel_fixture.h"
@@ -161,6 +163,23 @@ TEST_F(StartupTest, AStoreThatCannotBeParsedGivesTheDefaultsAndIsLeftAlone) {
     EXPECT_EQ(window().ui().Text1->text(), "Main");
     EXPECT_EQ(testsupport::CorvanelTest::readFile("../registry/HKEY_LOCAL_MACHINE.reg"),
               "not a registry file");
+}
+
+// A FIFO or a device in place of the settings file reads as an unreadable store: the window
+// starts with the defaults instead of waiting for a writer or reading without end, and the
+// special file is never written.
+TEST_F(StartupTest, ASpecialFileInPlaceOfTheSettingsFileGivesTheDefaults) {
+    makeServerFolder();
+    std::filesystem::create_directories(registryFile().parent_path());
+    ASSERT_EQ(::mkfifo(registryFile().c_str(), 0600), 0);
+    EXPECT_EQ(window().ui().Text1->text(), "Main");
+    EXPECT_EQ(std::filesystem::status(registryFile()).type(), std::filesystem::file_type::fifo);
+
+    std::filesystem::remove(registryFile());
+    std::filesystem::create_symlink("/dev/zero", registryFile());
+    restart();
+    EXPECT_EQ(window().ui().Text1->text(), "Main");
+    EXPECT_TRUE(std::filesystem::is_symlink(registryFile()));
 }
 
 }  // namespace

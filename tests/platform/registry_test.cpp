@@ -1,9 +1,13 @@
 // Contract of the settings store: registry semantics over a REGEDIT4 file.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -14,6 +18,30 @@
 using namespace platform;
 
 namespace {
+
+// UTF-16LE bytes with a byte-order mark, as regedit and Notepad write "Unicode" files: each
+// code unit low byte first.
+std::string utf16le(std::u16string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+// Runs `body` in a child process that is killed after five seconds; true when it ran to
+// the end and returned true (a hang or crash fails).
+bool runsToEnd(const std::function<bool()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(5);
+        ::_exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 class RegistryTest : public ::testing::Test {
 protected:
@@ -175,6 +203,17 @@ TEST_F(RegistryTest, AFileThatCannotBeParsedReadsAsEmptyAndIsNeverOverwritten) {
     }
 }
 
+TEST_F(RegistryTest, AnEmptyFileIsAnEmptyStore) {
+    writeFileText("");
+    std::uint32_t type = 0;
+    std::string data;
+    EXPECT_EQ(query("software\\k", "v", &type, &data), ERROR_FILE_NOT_FOUND);
+    set("software\\k", "v", REG_SZ, "x");
+    EXPECT_EQ(fileText(),
+              "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\software]\r\n\r\n"
+              "[HKEY_LOCAL_MACHINE\\software\\k]\r\n\"v\"=\"x\"\r\n\r\n");
+}
+
 TEST_F(RegistryTest, ReadsWhatAUserWroteByHand) {
     writeFileText(
         "REGEDIT4\n\n; edited by hand\n[HKEY_LOCAL_MACHINE\\software\\k]\n"
@@ -208,6 +247,215 @@ TEST_F(RegistryTest, AWriteRemovesCopiesLeftByAKilledWriter) {
     set("software\\k", "a", REG_SZ, "2");
     EXPECT_FALSE(std::filesystem::exists(leftover));
     EXPECT_TRUE(std::filesystem::exists(unrelated));
+}
+
+// regedit's default export: "Windows Registry Editor Version 5.00" in UTF-16LE, strings in
+// quotes, text types in hex(T): as UTF-16 with their NUL, long lists continued over lines.
+const std::u16string kRegedit5Export =
+    u"Windows Registry Editor Version 5.00\r\n"
+    u"\r\n"
+    u"[HKEY_LOCAL_MACHINE\\SOFTWARE\\drelwick\\Corvanel\\0.3a]\r\n"
+    u"@=\"по умолчанию\"\r\n"
+    u"\"hostname\"=\"Сервер \\\"Ёлка\\\"\"\r\n"
+    u"\"players\"=\"50\"\r\n"
+    u"\"chk1\"=dword:00000001\r\n"
+    u"\"path\"=hex(2):25,00,50,00,41,00,54,00,48,00,25,00,5c,00,1f,04,30,04,3f,04,\\\r\n"
+    u"  3a,04,30,04,00,00\r\n"
+    u"\"list\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n"
+    u"\"bin\"=hex:01,02,\\\r\n"
+    u"  03,ff\r\n"
+    u"\"empty\"=\"\"\r\n"
+    u"\r\n";
+
+TEST_F(RegistryTest, ReadsRegeditsUnicodeExport) {
+    writeFileText(utf16le(kRegedit5Export));
+    struct Case {
+        const char* name;
+        std::uint32_t type;
+        std::string data;  // ANSI bytes
+    };
+    const Case cases[] = {
+        {"", REG_SZ, "\xef\xee \xf3\xec\xee\xeb\xf7\xe0\xed\xe8\xfe"},  // "по умолчанию"
+        {"HOSTNAME", REG_SZ, "\xd1\xe5\xf0\xe2\xe5\xf0 \"\xa8\xeb\xea\xe0\""},  // Сервер "Ёлка"
+        {"players", REG_SZ, "50"},
+        {"chk1", REG_DWORD, std::string("\x01\0\0\0", 4)},
+        {"path", REG_EXPAND_SZ, std::string("%PATH%\\\xcf\xe0\xef\xea\xe0\0", 13)},  // Папка
+        {"list", REG_MULTI_SZ, std::string("a\0b\0\0", 5)},
+        {"bin", REG_BINARY, "\x01\x02\x03\xff"},
+        {"empty", REG_SZ, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uint32_t type = 0;
+        std::string data;
+        ASSERT_EQ(query("software\\drelwick\\corvanel\\0.3a", c.name, &type, &data), ERROR_SUCCESS);
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(data, c.data);
+    }
+}
+
+TEST_F(RegistryTest, AUnicodeExportIsWrittenBackInItsOwnForm) {
+    writeFileText(utf16le(kRegedit5Export));
+    set("SOFTWARE\\drelwick\\Corvanel\\0.3a", "players", REG_SZ, "64");
+    set("SOFTWARE\\drelwick\\Corvanel\\0.3a", "rcon", REG_SZ,
+        "\xef\xe0\xf0\xee\xeb\xfc");  // пароль
+    // Every value keeps its form; hex lists come on one line, which regedit imports alike.
+    EXPECT_EQ(fileText(),
+              utf16le(u"Windows Registry Editor Version 5.00\r\n"
+                      u"\r\n"
+                      u"[HKEY_LOCAL_MACHINE\\SOFTWARE\\drelwick\\Corvanel\\0.3a]\r\n"
+                      u"@=\"по умолчанию\"\r\n"
+                      u"\"hostname\"=\"Сервер \\\"Ёлка\\\"\"\r\n"
+                      u"\"players\"=\"64\"\r\n"
+                      u"\"chk1\"=dword:00000001\r\n"
+                      u"\"path\"=hex(2):25,00,50,00,41,00,54,00,48,00,25,00,5c,00,1f,04,30,04,"
+                      u"3f,04,3a,04,30,04,00,00\r\n"
+                      u"\"list\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n"
+                      u"\"bin\"=hex:01,02,03,ff\r\n"
+                      u"\"empty\"=\"\"\r\n"
+                      u"\"rcon\"=\"пароль\"\r\n"
+                      u"\r\n"
+                      u"[HKEY_LOCAL_MACHINE\\SOFTWARE]\r\n"
+                      u"\r\n"
+                      u"[HKEY_LOCAL_MACHINE\\SOFTWARE\\drelwick]\r\n"
+                      u"\r\n"
+                      u"[HKEY_LOCAL_MACHINE\\SOFTWARE\\drelwick\\Corvanel]\r\n"
+                      u"\r\n"));
+}
+
+TEST_F(RegistryTest, AUnicodeExportTheCodePageCannotHoldReadsWithQuestionMarksAndIsKept) {
+    const std::string text = utf16le(
+        u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\software\\k]\r\n"
+        u"\"v\"=\"日本\"\r\n\"w\"=\"ok\"\r\n");
+    writeFileText(text);
+    std::uint32_t type = 0;
+    std::string data;
+    ASSERT_EQ(query("software\\k", "v", &type, &data), ERROR_SUCCESS);
+    EXPECT_EQ(data, "??");
+    ASSERT_EQ(query("software\\k", "w", &type, &data), ERROR_SUCCESS);
+    EXPECT_EQ(data, "ok");
+    RegHandle key = 0;
+    ASSERT_EQ(registry.openKey(HKEY_LOCAL_MACHINE, "software\\k", &key), ERROR_SUCCESS);
+    EXPECT_EQ(registry.setValue(key, "w", REG_SZ, "new", 3), ERROR_BADDB);
+    registry.closeKey(key);
+    EXPECT_EQ(fileText(), text);
+}
+
+TEST_F(RegistryTest, AStringStoredWithItsNulIsWrittenQuoted) {
+    set("software\\k", "a", REG_SZ, std::string("text\0", 5));
+    set("software\\k", "b", REG_SZ, std::string("\0", 1));
+    set("software\\k", "c", REG_SZ, std::string("two\0\0", 5));  // more than the NUL: bytes
+    EXPECT_EQ(fileText(),
+              "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\software]\r\n\r\n"
+              "[HKEY_LOCAL_MACHINE\\software\\k]\r\n"
+              "\"a\"=\"text\"\r\n\"b\"=\"\"\r\n\"c\"=hex(1):74,77,6f,00,00\r\n\r\n");
+    // What a reader of the text gets stays the same.
+    std::uint32_t type = 0;
+    std::string data;
+    ASSERT_EQ(query("software\\k", "a", &type, &data), ERROR_SUCCESS);
+    EXPECT_EQ(data, "text");
+}
+
+TEST_F(RegistryTest, NamesWithLineBreaksOrNulAreRefusedAndTheFileStaysReadable) {
+    set("software\\k", "rcon", REG_SZ, "secret");
+    const std::string before = fileText();
+    const std::string bad[] = {"a\rb", "a\nb", std::string("a\0b", 3), "end\r\n"};
+    for (const std::string& name : bad) {
+        SCOPED_TRACE(name);
+        RegHandle key = 0;
+        EXPECT_EQ(registry.createKey(HKEY_LOCAL_MACHINE, "software\\" + name, &key),
+                  ERROR_INVALID_PARAMETER);
+        ASSERT_EQ(registry.createKey(HKEY_LOCAL_MACHINE, "software\\k", &key), ERROR_SUCCESS);
+        EXPECT_EQ(registry.setValue(key, name, REG_SZ, "x", 1), ERROR_INVALID_PARAMETER);
+        registry.closeKey(key);
+        EXPECT_EQ(fileText(), before);
+    }
+    std::uint32_t type = 0;
+    std::string data;
+    ASSERT_EQ(query("software\\k", "rcon", &type, &data), ERROR_SUCCESS);
+    EXPECT_EQ(data, "secret");
+}
+
+TEST_F(RegistryTest, SpecialFilesReadAsUnreadableNeverHangAndAreNeverWritten) {
+    const std::filesystem::path file = registry.fileOf(HKEY_LOCAL_MACHINE);
+    const std::function<void()> makers[] = {
+        [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+        [&] { std::filesystem::create_symlink("/dev/zero", file); },
+        [&] { std::filesystem::create_directory(file); },
+    };
+    for (const auto& make : makers) {
+        std::filesystem::remove_all(file);
+        make();
+        const auto kind = std::filesystem::symlink_status(file).type();
+        EXPECT_TRUE(runsToEnd([&] {
+            Registry store(temp.path());
+            RegHandle key = 0;
+            std::uint32_t type = 0, size = 0;
+            return store.openKey(HKEY_LOCAL_MACHINE, "software", &key) == ERROR_FILE_NOT_FOUND &&
+                   store.queryValue(HKEY_LOCAL_MACHINE, "v", &type, nullptr, &size) ==
+                       ERROR_FILE_NOT_FOUND &&
+                   store.createKey(HKEY_LOCAL_MACHINE, "software", &key) != ERROR_SUCCESS &&
+                   store.setValue(HKEY_LOCAL_MACHINE, "v", REG_SZ, "x", 1) != ERROR_SUCCESS;
+        })) << static_cast<int>(kind);
+        EXPECT_EQ(std::filesystem::symlink_status(file).type(), kind);
+    }
+    std::filesystem::remove_all(file);
+}
+
+TEST_F(RegistryTest, FoldersMadeForTheSettingsArePrivateWhateverTheUmask) {
+    const mode_t previous = ::umask(0);
+    Registry nested(temp.path() / "config" / "corvanel" / "registry");
+    RegHandle key = 0;
+    const long created = nested.createKey(HKEY_LOCAL_MACHINE, "software", &key);
+    ::umask(previous);
+    ASSERT_EQ(created, ERROR_SUCCESS);
+    for (const auto& folder :
+         {temp.path() / "config", temp.path() / "config" / "corvanel", nested.folder()}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(nested.fileOf(HKEY_LOCAL_MACHINE).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+TEST_F(RegistryTest, APastedExportOfManyKeysReadsWhole) {
+    // Key blocks of one path in another case are one key, as on import.
+    std::string text = "REGEDIT4\r\n\r\n";
+    for (int i = 0; i < 20000; ++i)
+        text += "[HKEY_LOCAL_MACHINE\\software\\k" + std::to_string(i) + "]\r\n\"v\"=\"" +
+                std::to_string(i) + "\"\r\n\r\n";
+    text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\K7]\r\n\"w\"=\"late\"\r\n";
+    writeFileText(text);
+    std::uint32_t type = 0;
+    std::string data;
+    ASSERT_EQ(query("software\\k19999", "v", &type, &data), ERROR_SUCCESS);
+    EXPECT_EQ(data, "19999");
+    ASSERT_EQ(query("software\\k7", "w", &type, &data), ERROR_SUCCESS);
+    EXPECT_EQ(data, "late");
+    ASSERT_EQ(query("software\\k7", "v", &type, &data), ERROR_SUCCESS);
+    EXPECT_EQ(data, "7");
+}
+
+TEST(RegFileFormat, ALaterLineOfTheSameNameReplacesTheValueInItsPlace) {
+    for (int values : {3, 15, 16, 40}) {
+        SCOPED_TRACE(values);
+        std::string text = "REGEDIT4\r\n[HKEY_USERS\\k]\r\n";
+        for (int i = 0; i < values; ++i)
+            text += "\"Name" + std::to_string(i) + "\"=\"" + std::to_string(i) + "\"\r\n";
+        text += "[HKEY_USERS\\K]\r\n\"NAME1\"=dword:00000001\r\n\"name0\"=\"new\"\r\n";
+        const auto hive = parseRegFile(text, "HKEY_USERS");
+        ASSERT_TRUE(hive.has_value());
+        ASSERT_EQ(hive->keys.size(), 1u);
+        const auto& found = hive->keys[0].values;
+        ASSERT_EQ(found.size(), static_cast<size_t>(values));
+        EXPECT_EQ(found[0].name, "Name0");
+        EXPECT_EQ(found[0].data, "new");
+        EXPECT_EQ(found[1].name, "Name1");
+        EXPECT_EQ(found[1].type, REG_DWORD);
+        EXPECT_EQ(found.back().data, std::to_string(values - 1));
+    }
 }
 
 TEST(RegFileFormat, FormatThenParseIsTheSameHive) {
