@@ -108,7 +108,7 @@ void BM_ReadRegString(benchmark::State& state) {
     const QString name = bench::lastSettingName(kSettingValues);
     for (auto _ : state) {
         const QString text = corvanel::read_reg_string(
-            program.registry(), platform::HKEY_LOCAL_MACHINE, corvanel::kSettingsKey, name, {});
+            program.registry(), platform::RootKey::LocalMachine, corvanel::kSettingsKey, name, {});
         if (!text.startsWith(QStringLiteral("Значение"))) state.SkipWithError("wrong text");
     }
 }
@@ -120,11 +120,11 @@ void BM_WriteRegString(benchmark::State& state) {
     const QString texts[] = {QStringLiteral("Первое"), QStringLiteral("Второе")};
     std::size_t turn = 0;
     for (auto _ : state) {
-        corvanel::write_reg_string(program.registry(), platform::HKEY_LOCAL_MACHINE,
+        corvanel::write_reg_string(program.registry(), platform::RootKey::LocalMachine,
                                    corvanel::kSettingsKey, name, texts[++turn % 2]);
     }
     const QString stored = corvanel::read_reg_string(
-        program.registry(), platform::HKEY_LOCAL_MACHINE, corvanel::kSettingsKey, name, {});
+        program.registry(), platform::RootKey::LocalMachine, corvanel::kSettingsKey, name, {});
     if (stored != texts[turn % 2]) state.SkipWithError("the value was not stored");
 }
 
@@ -134,7 +134,7 @@ void BM_ReadRegString_PastedExport(benchmark::State& state) {
     const QString name = bench::lastSettingName(kSettingValues);
     for (auto _ : state) {
         const QString text = corvanel::read_reg_string(
-            program.registry(), platform::HKEY_LOCAL_MACHINE, corvanel::kSettingsKey, name, {});
+            program.registry(), platform::RootKey::LocalMachine, corvanel::kSettingsKey, name, {});
         if (!text.startsWith(QStringLiteral("Значение"))) state.SkipWithError("wrong text");
     }
 }
@@ -146,11 +146,11 @@ void BM_WriteRegString_PastedExport(benchmark::State& state) {
     const QString texts[] = {QStringLiteral("Первое"), QStringLiteral("Второе")};
     std::size_t turn = 0;
     for (auto _ : state) {
-        corvanel::write_reg_string(program.registry(), platform::HKEY_LOCAL_MACHINE,
+        corvanel::write_reg_string(program.registry(), platform::RootKey::LocalMachine,
                                    corvanel::kSettingsKey, name, texts[++turn % 2]);
     }
     const QString stored = corvanel::read_reg_string(
-        program.registry(), platform::HKEY_LOCAL_MACHINE, corvanel::kSettingsKey, name, {});
+        program.registry(), platform::RootKey::LocalMachine, corvanel::kSettingsKey, name, {});
     if (stored != texts[turn % 2]) state.SkipWithError("the value was not stored");
 }
 

@@ -20,6 +20,35 @@ constexpr std::array<char16_t, 64> kUpperHalf = {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
+// The small letter of a Cyrillic capital, in Unicode: Ѐ..Џ to ѐ..џ, А..Я to а..я, Ґ to ґ.
+// Anything else stands for itself.
+constexpr char16_t lowerCyrillic(char16_t u) {
+    if (u >= 0x0400 && u <= 0x040F) return static_cast<char16_t>(u + 0x50);
+    if (u >= 0x0410 && u <= 0x042F) return static_cast<char16_t>(u + 0x20);
+    if (u == 0x0490) return 0x0491;
+    return u;
+}
+
+// Each windows-1251 byte's small letter, derived from the code page itself so that every
+// capital it holds (А..Я, Ё, Ђ, Ѓ, Є, Ѕ, І, Ї, Ј, Љ, Њ, Ћ, Ќ, Ў, Џ, Ґ) folds with its pair.
+constexpr std::array<unsigned char, 256> kLowerCase = [] {
+    std::array<unsigned char, 256> lower{};
+    for (size_t i = 0; i < lower.size(); ++i) lower[i] = static_cast<unsigned char>(i);
+    for (size_t c = 'A'; c <= 'Z'; ++c) lower[c] = static_cast<unsigned char>(c + 0x20);
+    for (size_t c = 0xC0; c <= 0xDF; ++c) lower[c] = static_cast<unsigned char>(c + 0x20);
+    for (size_t i = 0; i < kUpperHalf.size(); ++i) {
+        const char16_t small = lowerCyrillic(kUpperHalf[i]);
+        if (small == kUpperHalf[i]) continue;
+        for (size_t j = 0; j < kUpperHalf.size(); ++j) {
+            if (kUpperHalf[j] == small) lower[0x80 + i] = static_cast<unsigned char>(0x80 + j);
+        }
+    }
+    return lower;
+}();
+
+static_assert(kLowerCase[0xA8] == 0xB8 && kLowerCase[0x80] == 0x90 && kLowerCase[0xA5] == 0xB4 &&
+              kLowerCase[0xB2] == 0xB3 && kLowerCase[0xDF] == 0xFF);
+
 bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
@@ -28,6 +57,8 @@ void clear(bool* exact) {
 }
 
 }  // namespace
+
+unsigned char ansiLowerCase(unsigned char byte) { return kLowerCase[byte]; }
 
 char16_t ansiToUnicode(unsigned char byte) {
     if (byte < 0x80) return byte;

@@ -15,6 +15,11 @@ char16_t ansiToUnicode(unsigned char byte);
 // The ANSI byte of a UTF-16 code unit, or -1 when the code page has no such character.
 int unicodeToAnsi(char16_t unit);
 
+// The byte's small letter: ASCII, А..Я and the other Cyrillic capitals of the code page (Ё, Ђ,
+// Є, І, Ї, Ў, ...); every other byte stands for itself. The registry and the INI profile match
+// key, value and section names through it, as Windows matches them without regard to case.
+unsigned char ansiLowerCase(unsigned char byte);
+
 std::u16string ansiToUtf16(std::string_view ansi);
 
 // Characters the code page lacks become "?" (a surrogate pair one "?"), as on Windows;

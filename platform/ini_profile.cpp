@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <optional>
@@ -47,41 +46,13 @@ View<Char> trim(View<Char> text) {
     return trimRight(trimLeft(text));
 }
 
-// Maps each windows-1251 byte to its lower-case letter: ASCII, the Cyrillic block
-// 0xC0-0xDF, and the letters of the upper half outside it (Ё, Ђ, Ѓ, Є, Ї, І, Ј, ...).
-constexpr std::array<unsigned char, 256> kLowerCase = [] {
-    std::array<unsigned char, 256> lower{};
-    for (size_t i = 0; i < lower.size(); ++i) lower[i] = static_cast<unsigned char>(i);
-    for (size_t c = 'A'; c <= 'Z'; ++c) lower[c] = static_cast<unsigned char>(c + 0x20);
-    for (size_t c = 0xC0; c <= 0xDF; ++c) lower[c] = static_cast<unsigned char>(c + 0x20);
-    constexpr std::array<std::array<unsigned char, 2>, 15> upperHalfPairs{{
-        {0x80, 0x90},
-        {0x81, 0x83},
-        {0x8A, 0x9A},
-        {0x8C, 0x9C},
-        {0x8D, 0x9D},
-        {0x8E, 0x9E},
-        {0x8F, 0x9F},
-        {0xA1, 0xA2},
-        {0xA3, 0xBC},
-        {0xA5, 0xB4},
-        {0xA8, 0xB8},
-        {0xAA, 0xBA},
-        {0xAF, 0xBF},
-        {0xB2, 0xB3},
-        {0xBD, 0xBE},
-    }};
-    for (const auto& [upper, lowerLetter] : upperHalfPairs) lower[upper] = lowerLetter;
-    return lower;
-}();
-
 // A character as names are compared: its lower-case ANSI letter; a Unicode character the
 // code page lacks stands for itself, apart from every ANSI byte.
-std::uint32_t foldedUnit(char c) { return kLowerCase[static_cast<unsigned char>(c)]; }
+std::uint32_t foldedUnit(char c) { return ansiLowerCase(static_cast<unsigned char>(c)); }
 
 std::uint32_t foldedUnit(char16_t unit) {
     const int byte = unicodeToAnsi(unit);
-    return byte >= 0 ? kLowerCase[static_cast<size_t>(byte)] : 0x10000u + unit;
+    return byte >= 0 ? ansiLowerCase(static_cast<unsigned char>(byte)) : 0x10000u + unit;
 }
 
 template <class Char>

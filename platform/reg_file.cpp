@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "code_page.h"
+#include "registry.h"
 
 namespace platform {
 namespace {
@@ -11,22 +12,11 @@ namespace {
 constexpr std::string_view kHeader4 = "REGEDIT4";
 constexpr std::string_view kHeader5 = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
-constexpr std::uint32_t kRegSz = 1;
-constexpr std::uint32_t kRegExpandSz = 2;
-constexpr std::uint32_t kRegBinary = 3;
-constexpr std::uint32_t kRegDword = 4;
-constexpr std::uint32_t kRegMultiSz = 7;
 
 // Types whose data is text, held in UTF-16 in a version 5 file's hex(T): lists.
 bool isTextType(std::uint32_t type) {
-    return type == kRegSz || type == kRegExpandSz || type == kRegMultiSz;
-}
-
-unsigned char foldCase(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
-    if (c >= 0xC0 && c <= 0xDF) return static_cast<unsigned char>(c + 32);  // А..Я
-    if (c == 0xA8) return 0xB8;                                             // Ё
-    return c;
+    return type == ValueType::String || type == ValueType::ExpandString ||
+           type == ValueType::MultiString;
 }
 
 int hexDigit(char c) {
@@ -101,7 +91,7 @@ std::optional<RegValue> parseData(std::string_view s) {
     if (!s.empty() && s.front() == '"') {
         auto text = takeQuoted(s);
         if (!text || !trimBlanks(s).empty()) return std::nullopt;
-        value.type = kRegSz;
+        value.type = ValueType::String;
         value.data = std::move(*text);
         return value;
     }
@@ -115,13 +105,13 @@ std::optional<RegValue> parseData(std::string_view s) {
             if (d < 0) return std::nullopt;
             n = n * 16 + static_cast<std::uint32_t>(d);
         }
-        value.type = kRegDword;
+        value.type = ValueType::Dword;
         for (int i = 0; i < 4; ++i) value.data += static_cast<char>((n >> (8 * i)) & 0xFF);
         return value;
     }
     if (s.starts_with("hex:")) {
         s.remove_prefix(4);
-        value.type = kRegBinary;
+        value.type = ValueType::Binary;
     } else if (s.starts_with("hex(")) {
         s.remove_prefix(4);
         const size_t close = s.find("):");
@@ -146,7 +136,7 @@ std::optional<RegValue> parseData(std::string_view s) {
 // A name as the registry compares it: every letter folded to lower case.
 std::string foldedName(std::string_view name) {
     std::string folded(name);
-    for (char& c : folded) c = static_cast<char>(foldCase(static_cast<unsigned char>(c)));
+    for (char& c : folded) c = static_cast<char>(ansiLowerCase(static_cast<unsigned char>(c)));
     return folded;
 }
 
@@ -207,8 +197,8 @@ void appendHex(std::string& out, std::string_view bytes) {
 bool regNamesEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (foldCase(static_cast<unsigned char>(a[i])) !=
-            foldCase(static_cast<unsigned char>(b[i])))
+        if (ansiLowerCase(static_cast<unsigned char>(a[i])) !=
+            ansiLowerCase(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
@@ -318,17 +308,17 @@ std::string formatRegFile(const RegHive& hive, std::string_view rootName) {
             std::string_view text = value.data;
             if (text.ends_with('\0')) text.remove_suffix(1);
             const bool plainText =
-                value.type == kRegSz &&
+                value.type == ValueType::String &&
                 text.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos;
             if (plainText) {
                 appendQuoted(out, text);
-            } else if (value.type == kRegDword && value.data.size() == 4) {
+            } else if (value.type == ValueType::Dword && value.data.size() == 4) {
                 std::uint32_t n = 0;
                 for (int b = 3; b >= 0; --b)
                     n = (n << 8) | static_cast<unsigned char>(value.data[static_cast<size_t>(b)]);
                 out += "dword:";
                 for (int shift = 28; shift >= 0; shift -= 4) out += kDigits[(n >> shift) & 0xF];
-            } else if (value.type == kRegBinary) {
+            } else if (value.type == ValueType::Binary) {
                 out += "hex:";
                 appendHex(out, value.data);
             } else {

@@ -48,8 +48,8 @@ struct RegHive {
 std::optional<RegHive> parseRegFile(std::string_view text, std::string_view rootName);
 
 // Formats the hive with the header and in the encoding it names, lines ended by CR LF.
-// A REG_SZ is written as a quoted string when its text holds no CR, LF or NUL but for one
-// terminating NUL, as regedit writes it (the NUL is not kept: it reads back as the text).
+// A ValueType::String is written as a quoted string when its text holds no CR, LF or NUL but for
+// one terminating NUL, as regedit writes it (the NUL is not kept: it reads back as the text).
 std::string formatRegFile(const RegHive& hive, std::string_view rootName);
 
 // Case-insensitive comparison of key paths and value names (ASCII and the Cyrillic

@@ -24,13 +24,13 @@ namespace {
 
 const char* rootName(RegHandle root) {
     switch (root) {
-        case HKEY_CLASSES_ROOT:
+        case RootKey::ClassesRoot:
             return "HKEY_CLASSES_ROOT";
-        case HKEY_CURRENT_USER:
+        case RootKey::CurrentUser:
             return "HKEY_CURRENT_USER";
-        case HKEY_LOCAL_MACHINE:
+        case RootKey::LocalMachine:
             return "HKEY_LOCAL_MACHINE";
-        case HKEY_USERS:
+        case RootKey::Users:
             return "HKEY_USERS";
         default:
             return nullptr;
@@ -164,25 +164,25 @@ void removeLeftoverCopies(const fs::path& file) {
 
 // Runs `change` on the stored hive under the store's exclusive lock and writes the result
 // back when it reports a change.
-long modifyHive(const fs::path& folder, const fs::path& file, std::string_view root,
-                const std::function<bool(RegHive&)>& change) {
-    if (!createPrivateFolders(folder)) return ERROR_ACCESS_DENIED;
+RegResult modifyHive(const fs::path& folder, const fs::path& file, std::string_view root,
+                     const std::function<bool(RegHive&)>& change) {
+    if (!createPrivateFolders(folder)) return RegResult::AccessDenied;
     const fs::path lockPath = fs::path(file).concat(".lock");
     const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock < 0) return ERROR_ACCESS_DENIED;
+    if (lock < 0) return RegResult::AccessDenied;
     while (::flock(lock, LOCK_EX) != 0) {
         if (errno != EINTR) {
             ::close(lock);
-            return ERROR_ACCESS_DENIED;
+            return RegResult::AccessDenied;
         }
     }
     removeLeftoverCopies(file);
-    long result = ERROR_SUCCESS;
+    RegResult result = RegResult::Ok;
     auto hive = loadHive(file, root);
     if (!hive || !hive->exact) {
-        result = ERROR_BADDB;
+        result = RegResult::BadStore;
     } else if (change(*hive)) {
-        if (!replaceFile(file, formatRegFile(*hive, root), 0600)) result = ERROR_WRITE_FAULT;
+        if (!replaceFile(file, formatRegFile(*hive, root), 0600)) result = RegResult::WriteFault;
     }
     ::close(lock);  // releases the lock
     return result;
@@ -220,26 +220,26 @@ bool Registry::resolve(RegHandle key, OpenKey* out) const {
     return true;
 }
 
-long Registry::openKey(RegHandle parent, std::string_view path, RegHandle* result) {
+RegResult Registry::openKey(RegHandle parent, std::string_view path, RegHandle* result) {
     OpenKey base;
-    if (result == nullptr || !resolve(parent, &base)) return ERROR_INVALID_HANDLE;
+    if (result == nullptr || !resolve(parent, &base)) return RegResult::InvalidHandle;
     const std::string full = joinPath(base.path, path);
     if (!full.empty()) {
         const auto hive = loadHive(fileOf(base.root), rootName(base.root));
-        if (!hive || findKey(*hive, full) == nullptr) return ERROR_FILE_NOT_FOUND;
+        if (!hive || findKey(*hive, full) == nullptr) return RegResult::NotFound;
     }
     *result = next_++;
     open_[*result] = OpenKey{base.root, full};
-    return ERROR_SUCCESS;
+    return RegResult::Ok;
 }
 
-long Registry::createKey(RegHandle parent, std::string_view path, RegHandle* result) {
+RegResult Registry::createKey(RegHandle parent, std::string_view path, RegHandle* result) {
     OpenKey base;
-    if (result == nullptr || !resolve(parent, &base)) return ERROR_INVALID_HANDLE;
-    if (holdsLineBreakOrNul(path)) return ERROR_INVALID_PARAMETER;
+    if (result == nullptr || !resolve(parent, &base)) return RegResult::InvalidHandle;
+    if (holdsLineBreakOrNul(path)) return RegResult::InvalidParameter;
     const std::string full = joinPath(base.path, path);
     if (!full.empty()) {
-        const long status =
+        const RegResult status =
             modifyHive(folder_, fileOf(base.root), rootName(base.root), [&](RegHive& hive) {
                 bool changed = false;
                 std::string prefix;
@@ -256,46 +256,46 @@ long Registry::createKey(RegHandle parent, std::string_view path, RegHandle* res
                 }
                 return changed;
             });
-        if (status != ERROR_SUCCESS) return status;
+        if (status != RegResult::Ok) return status;
     }
     *result = next_++;
     open_[*result] = OpenKey{base.root, full};
-    return ERROR_SUCCESS;
+    return RegResult::Ok;
 }
 
-long Registry::queryValue(RegHandle key, std::string_view name, std::uint32_t* type, char* data,
-                          std::uint32_t* size) {
+RegResult Registry::queryValue(RegHandle key, std::string_view name, std::uint32_t* type,
+                               char* data, std::uint32_t* size) {
     OpenKey open;
-    if (!resolve(key, &open)) return ERROR_INVALID_HANDLE;
+    if (!resolve(key, &open)) return RegResult::InvalidHandle;
     const auto hive = loadHive(fileOf(open.root), rootName(open.root));
-    if (!hive) return ERROR_FILE_NOT_FOUND;
+    if (!hive) return RegResult::NotFound;
     const RegKeyBlock* block = findKey(*hive, open.path);
-    if (block == nullptr) return ERROR_FILE_NOT_FOUND;
+    if (block == nullptr) return RegResult::NotFound;
     for (const auto& value : block->values) {
         if (!regNamesEqual(value.name, name)) continue;
         const auto needed = static_cast<std::uint32_t>(value.data.size());
         if (type != nullptr) *type = value.type;
         if (data == nullptr) {
             if (size != nullptr) *size = needed;
-            return ERROR_SUCCESS;
+            return RegResult::Ok;
         }
-        if (size == nullptr) return ERROR_INVALID_HANDLE;
+        if (size == nullptr) return RegResult::InvalidHandle;
         if (*size < needed) {
             *size = needed;
-            return ERROR_MORE_DATA;
+            return RegResult::MoreData;
         }
         if (needed > 0) std::memcpy(data, value.data.data(), needed);
         *size = needed;
-        return ERROR_SUCCESS;
+        return RegResult::Ok;
     }
-    return ERROR_FILE_NOT_FOUND;
+    return RegResult::NotFound;
 }
 
-long Registry::setValue(RegHandle key, std::string_view name, std::uint32_t type, const char* data,
-                        std::uint32_t size) {
+RegResult Registry::setValue(RegHandle key, std::string_view name, std::uint32_t type,
+                             const char* data, std::uint32_t size) {
     OpenKey open;
-    if (!resolve(key, &open)) return ERROR_INVALID_HANDLE;
-    if (holdsLineBreakOrNul(name)) return ERROR_INVALID_PARAMETER;
+    if (!resolve(key, &open)) return RegResult::InvalidHandle;
+    if (holdsLineBreakOrNul(name)) return RegResult::InvalidParameter;
     const std::string bytes = size > 0 && data != nullptr ? std::string(data, size) : std::string();
     return modifyHive(folder_, fileOf(open.root), rootName(open.root), [&](RegHive& hive) {
         RegKeyBlock* block = findKey(hive, open.path);
@@ -317,9 +317,9 @@ long Registry::setValue(RegHandle key, std::string_view name, std::uint32_t type
     });
 }
 
-long Registry::closeKey(RegHandle key) {
-    if (rootName(key) != nullptr) return ERROR_SUCCESS;
-    return open_.erase(key) == 1 ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+RegResult Registry::closeKey(RegHandle key) {
+    if (rootName(key) != nullptr) return RegResult::Ok;
+    return open_.erase(key) == 1 ? RegResult::Ok : RegResult::InvalidHandle;
 }
 
 }  // namespace platform

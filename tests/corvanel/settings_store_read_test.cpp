@@ -17,21 +17,22 @@ using SettingsStoreReadTest = testsupport::CorvanelTest;
 void setValue(platform::Registry& registry, const char* name, std::uint32_t type,
               const std::string& data) {
     platform::RegHandle key = 0;
-    registry.createKey(platform::HKEY_LOCAL_MACHINE, platform::toAnsiString(corvanel::kSettingsKey),
-                       &key);
+    registry.createKey(platform::RootKey::LocalMachine,
+                       platform::toAnsiString(corvanel::kSettingsKey), &key);
     registry.setValue(key, name, type, data.data(), static_cast<std::uint32_t>(data.size()));
     registry.closeKey(key);
 }
 
 TEST_F(SettingsStoreReadTest, WholeTextUpToNulOrFallback) {
     const std::string longText(5000, 'x');
-    setValue(registry, "empty", platform::REG_SZ, "");
-    setValue(registry, "short", platform::REG_SZ, platform::toAnsiString(QStringLiteral("Сервер")));
-    setValue(registry, "exactlyBuffer", platform::REG_SZ, std::string(1024, 'b'));
-    setValue(registry, "long", platform::REG_SZ, longText);
-    setValue(registry, "withNul", platform::REG_SZ, std::string("ab\0cd", 5));
-    setValue(registry, "number", platform::REG_DWORD, std::string("\x01\x00\x00\x00", 4));
-    setValue(registry, "longBinary", platform::REG_BINARY, longText);
+    setValue(registry, "empty", platform::ValueType::String, "");
+    setValue(registry, "short", platform::ValueType::String,
+             platform::toAnsiString(QStringLiteral("Сервер")));
+    setValue(registry, "exactlyBuffer", platform::ValueType::String, std::string(1024, 'b'));
+    setValue(registry, "long", platform::ValueType::String, longText);
+    setValue(registry, "withNul", platform::ValueType::String, std::string("ab\0cd", 5));
+    setValue(registry, "number", platform::ValueType::Dword, std::string("\x01\x00\x00\x00", 4));
+    setValue(registry, "longBinary", platform::ValueType::Binary, longText);
 
     const struct {
         const char* name;
@@ -72,7 +73,7 @@ TEST_F(SettingsStoreReadTest, RegeditsUnicodeExportGivesItsSettings) {
     EXPECT_EQ(storedSetting(QStringLiteral("hostname")), QStringLiteral("Сервер Ёлка"));
     EXPECT_EQ(storedSetting(QStringLiteral("players")), QStringLiteral("50"));
 
-    corvanel::write_reg_string(registry, platform::HKEY_LOCAL_MACHINE, corvanel::kSettingsKey,
+    corvanel::write_reg_string(registry, platform::RootKey::LocalMachine, corvanel::kSettingsKey,
                                QStringLiteral("rcon"), QStringLiteral("пароль"));
     EXPECT_EQ(storedSetting(QStringLiteral("rcon")), QStringLiteral("пароль"));
     EXPECT_EQ(storedSetting(QStringLiteral("hostname")), QStringLiteral("Сервер Ёлка"));

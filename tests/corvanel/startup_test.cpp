@@ -21,11 +21,11 @@ namespace {
 class StartupTest : public testsupport::CorvanelTest {
 protected:
     void store(const QString& name, const QString& text) {
-        write_reg_string(registry, platform::HKEY_LOCAL_MACHINE, kSettingsKey, name, text);
+        write_reg_string(registry, platform::RootKey::LocalMachine, kSettingsKey, name, text);
     }
     void storeRaw(const char* name, std::uint32_t type, const std::string& data) {
         platform::RegHandle key = 0;
-        registry.createKey(platform::HKEY_LOCAL_MACHINE, "software\\drelwick\\Corvanel\\0.3a",
+        registry.createKey(platform::RootKey::LocalMachine, "software\\drelwick\\Corvanel\\0.3a",
                            &key);
         registry.setValue(key, name, type, data.data(), static_cast<std::uint32_t>(data.size()));
         registry.closeKey(key);
@@ -79,11 +79,11 @@ TEST_F(StartupTest, FirstStartShowsEveryDefaultAndStoresThreeValues) {
 
 TEST_F(StartupTest, StoredTextsAreShownUnchangedAndMissingOrOddOnesGiveTheDefault) {
     makeServerFolder();
-    store("hostname", "   ");                                            // blanks are content
-    store("players", "");                                                // empty: the default
-    storeRaw("npc", platform::REG_DWORD, std::string("\x05\0\0\0", 4));  // not a string
-    storeRaw("or", platform::REG_EXPAND_SZ, "77");                       // not a plain string
-    storeRaw("ir", platform::REG_SZ, std::string("12\0junk", 7));
+    store("hostname", "   ");  // blanks are content
+    store("players", "");      // empty: the default
+    storeRaw("npc", platform::ValueType::Dword, std::string("\x05\0\0\0", 4));  // not a string
+    storeRaw("or", platform::ValueType::ExpandString, "77");  // not a plain string
+    storeRaw("ir", platform::ValueType::String, std::string("12\0junk", 7));
     store("scripts", "a b");
     store("connection", "Спутник");  // neither item
     store("site", "http://x.example.org");

@@ -17,9 +17,11 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
+#include "tests/support/cyrillic_case_pairs.h"
 #include "tests/support/immutable.h"
 
 namespace {
@@ -115,6 +117,41 @@ TEST_F(IniProfileTest, ReadsValuesLikeGetPrivateProfileString) {
         EXPECT_EQ(platform::getPrivateProfileString(c.section, c.key, "0", 1000, m_file),
                   c.expected);
     }
+}
+
+// Section and key names match whichever case of a Cyrillic letter the file and the caller
+// use, and a letter matches no other letter: the file holds a section for every letter.
+TEST_F(IniProfileTest, EveryCyrillicLetterOfTheCodePageMatchesItsOtherCase) {
+    std::string upperFile;
+    std::string lowerFile;
+    for (const auto& pair : testsupport::kCyrillicCasePairs) {
+        upperFile +=
+            std::string("[s") + pair.upper + "]\r\nk" + pair.upper + "=" + pair.letter + "\r\n";
+        lowerFile +=
+            std::string("[s") + pair.lower + "]\r\nk" + pair.lower + "=" + pair.letter + "\r\n";
+    }
+    for (const auto& [stored, askedUpper] :
+         {std::pair{upperFile, false}, std::pair{lowerFile, true}}) {
+        put(stored);
+        for (const auto& pair : testsupport::kCyrillicCasePairs) {
+            SCOPED_TRACE(pair.letter);
+            const char asked = askedUpper ? pair.upper : pair.lower;
+            EXPECT_EQ(platform::getPrivateProfileString(
+                          std::string("s") + asked, std::string("k") + asked, "0", 1000, m_file),
+                      pair.letter);
+        }
+    }
+    // A write finds the stored section and key and keeps their spelling.
+    put(upperFile);
+    for (const auto& pair : testsupport::kCyrillicCasePairs) {
+        EXPECT_TRUE(platform::writePrivateProfileString(
+            std::string("s") + pair.lower, std::string("k") + pair.lower, "new", m_file));
+    }
+    std::string rewritten;
+    for (const auto& pair : testsupport::kCyrillicCasePairs) {
+        rewritten += std::string("[s") + pair.upper + "]\r\nk" + pair.upper + "=new\r\n";
+    }
+    EXPECT_EQ(content(), rewritten);
 }
 
 TEST_F(IniProfileTest, TheDefaultLosesItsTrailingSpacesOnly) {
