@@ -47,9 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (!linesCoverText(text, lines)) std::abort();
     if (corvanel::decodeModeListLines(bytes) != lines) std::abort();
 
-    // Installation appends CR, name, CR, LF: whatever the file held, the name is the last line.
+    // Installation appends a record: whatever the file held, its lines stay as they were and
+    // the name follows them as the last line (an empty file gains the empty header line).
     const QString name = QStringLiteral("new mode");
-    const QStringList after = corvanel::splitModeListLines(text + corvanel::modeListRecord(name));
+    const QStringList after =
+        corvanel::splitModeListLines(text + corvanel::modeListRecord(bytes, name));
     if (after.isEmpty() || after.last() != name) std::abort();
+    QStringList expected = lines;
+    if (expected.isEmpty()) expected.append(QString());
+    expected.append(name);
+    if (after != expected) std::abort();
     return 0;
 }

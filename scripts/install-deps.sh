@@ -9,6 +9,8 @@ packages=(
     build-essential cmake g++ qt6-base-dev qt6-base-dev-tools libgl-dev
     # unit tests and benchmarks
     libgtest-dev libgmock-dev googletest libbenchmark-dev
+    # file tests: the writer's calls traced, access-control lists set and read
+    strace acl
     # sanitizers, libFuzzer, formatting
     clang libclang-rt-14-dev clang-format
     # window tests: X server, window manager, tray host, input and screenshots

@@ -69,8 +69,14 @@ QStringList decodeModeListLines(QByteArrayView bytes) {
     return lines;
 }
 
-QString modeListRecord(const QString& modeName) {
-    return QLatin1Char('\r') + modeName + QStringLiteral("\r\n");
+QString modeListRecord(QByteArrayView fileBytes, const QString& modeName) {
+    const bool hasCr = fileBytes.contains('\r');
+    if (!hasCr && fileBytes.contains('\n')) {
+        const QString lineEnd = QStringLiteral("\n");
+        return (fileBytes.endsWith('\n') ? QString() : lineEnd) + modeName + lineEnd;
+    }
+    const bool lastLineEnded = fileBytes.endsWith('\r') || fileBytes.endsWith("\r\n");
+    return (lastLineEnded ? QString() : QStringLiteral("\r")) + modeName + QStringLiteral("\r\n");
 }
 
 }  // namespace corvanel

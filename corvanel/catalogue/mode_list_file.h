@@ -17,7 +17,10 @@ QStringList splitModeListLines(const QString& text);
 // text first (a catalogue of a million modes is some 16 MB).
 QStringList decodeModeListLines(QByteArrayView bytes);
 
-// The record installation appends for a new mode: CR, the name, CR, LF.
-QString modeListRecord(const QString& modeName);
+// The record installation appends for a new mode to a file of `fileBytes`: the name and CR LF,
+// after a CR that closes the file's last line when it has no line end (an empty file gets it
+// too: it stands for the empty header line). A Linux text file (LFs, no CR at all) gets LFs
+// instead, so that its lines keep reading as they did.
+QString modeListRecord(QByteArrayView fileBytes, const QString& modeName);
 
 }  // namespace corvanel
