@@ -25,6 +25,7 @@
 
 #include "corvanel/server/command_variant.h"
 #include "corvanel/settings/settings_record.h"
+#include "platform/files.h"
 #include "tests/support/corvanel_fixture.h"
 #include "tests/support/immutable.h"
 #include "ui_Form1.h"
@@ -642,6 +643,8 @@ TEST_P(ConfigWriteFailure, IsReportedWithItsReasonAndChangesNothing) {
     auto entries = [&] {
         std::vector<std::filesystem::path> names;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            // The writers' lock file of the folder may appear: it holds no data.
+            if (entry.path().filename() == platform::FolderWriteLock::kLockFileName) continue;
             names.push_back(entry.path().filename());
         }
         std::sort(names.begin(), names.end());
