@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "corvanel/catalogue/descriptions.h"
+#include "corvanel/common/field_text.h"
 #include "corvanel/common/fixed_frame.h"
 #include "corvanel/common/program_messages.h"
 #include "corvanel/common/services.h"
@@ -59,6 +60,20 @@ void DescriptionEditor::save_description() {
         showMessage(services_, this, QStringLiteral("Заполните все поля перед сохранением!"),
                     platform::MessageIcon::Critical);
         return;
+    }
+    // A character the code page lacks would be saved as "?": refused, the input kept to mend.
+    const struct {
+        const QLineEdit* box;
+        QString label;
+    } fields[] = {{ui_->Text1, ui_->Label2->text()}, {ui_->Text2, ui_->Label3->text()}};
+    for (const auto& field : fields) {
+        if (const auto fault = fieldTextFault(field.box->text())) {
+            QString fieldName = field.label;
+            if (fieldName.endsWith(u':')) fieldName.chop(1);
+            showMessage(services_, this, fieldTextRefusal(fieldName, *fault),
+                        platform::MessageIcon::Warning);
+            return;
+        }
     }
     // A write that did not happen is said so, and the input stays for another try.
     if (!write_description(services_, name, QStringLiteral("desc"), description)) {

@@ -145,6 +145,32 @@ TEST_F(DescriptionEditorTest, SaveRefusesAnEmptyFieldAndKeepsTheInput) {
     }
 }
 
+// Text the code page cannot hold would be saved as "?": the box is named, nothing is written.
+TEST_F(DescriptionEditorTest, TextTheCodePageLacksIsRefusedNamingItsBox) {
+    struct Case {
+        QString name, description, box;
+    };
+    const Case cases[] = {{"dm", "caf\u00e9 \u2603", "Описание"},
+                          {"d\u00efm", "new", "Имя мода"},
+                          {"dm", QString("a") + QChar(u'\0') + "b", "Описание"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box.toStdString());
+        messages.shown.clear();
+        DescriptionEditor editor(*services, &window());
+        editor.show();
+        editor.ui().Text1->setText(c.name);
+        editor.ui().Text2->setText(c.description);
+        editor.ui().Command1->click();
+
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_TRUE(messages.shown[0].text.startsWith("Поле ''" + c.box + "''"))
+            << messages.shown[0].text.toStdString();
+        EXPECT_EQ(messages.shown[0].icon, MessageIcon::Warning);
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_EQ(readFile("description.ini"), "[dm]\r\ndesc=old\r\n");
+    }
+}
+
 // A description is one line: a pasted or typed line break becomes a blank in the box at once,
 // and what the box shows is what is saved.
 TEST_F(DescriptionEditorTest, LineBreaksBecomeBlanksAsTheyArrive) {
