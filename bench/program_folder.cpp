@@ -1,5 +1,6 @@
 #include "program_folder.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
@@ -16,19 +17,39 @@ public:
     void show(QWidget*, const QString&, const QString&, platform::MessageIcon) override {
         ++events;
     }
+    bool ask(QWidget*, const QString&, const QString&) override {
+        ++events;
+        return false;
+    }
     void endNow() override { ++events; }
     QString chooseFileToOpen(QWidget*, const QString&, const QString&, const QString&) override {
         ++events;
         return {};
     }
-    bool startProgram(const fs::path&, const std::vector<std::string>&, const fs::path&,
-                      platform::WindowStyle) override {
+    platform::StartedProgram startProgram(const fs::path&, const std::vector<std::string>&,
+                                          const fs::path&, platform::WindowStyle) override {
+        ++events;
+        return {-1, EPERM};
+    }
+    platform::StartProblem startProblemOf(const fs::path&) override {
+        ++events;
+        return platform::StartProblem::Missing;
+    }
+    std::vector<platform::ServerProcess> requestCloseOfServer(const fs::path&) override {
+        ++events;
+        return {};
+    }
+    std::vector<platform::ServerProcess> findProcessesOf(const fs::path&) override {
+        ++events;
+        return {};
+    }
+    bool requestClose(const platform::ServerProcess&, platform::CloseRequest) override {
         ++events;
         return false;
     }
-    int requestCloseOfServer(const fs::path&) override {
+    bool isRunning(const platform::ServerProcess&) override {
         ++events;
-        return 0;
+        return false;
     }
     bool openUrl(const QString&) override {
         ++events;

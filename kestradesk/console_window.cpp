@@ -5,13 +5,16 @@
 #include <utility>
 
 #include "kestradesk/admin_command.h"
+#include "kestradesk/player_completion.h"
 #include "ui_ConsoleForm.h"
 
 namespace kestradesk {
 
-ConsoleWindow::ConsoleWindow(platform::MessageBoxes& boxes, QWidget* parent)
+ConsoleWindow::ConsoleWindow(platform::MessageBoxes& boxes, const platform::query::Endpoint& server,
+                             QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::ConsoleForm>()), boxes_(boxes) {
     ui_->setupUi(this);
+    new PlayerCompletion(*ui_->Text2, server, this);
 
     const std::pair<QPushButton*, AdminAction> buttons[] = {
         {ui_->Command4, AdminAction::Kick},

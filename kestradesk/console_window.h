@@ -1,11 +1,13 @@
 #pragma once
-// The console's one window: a player id field and one button per admin action.
+// The console's one window: a player id field and one button per admin action. The id field
+// offers the players that the game server at `server` reports online.
 
 #include <QWidget>
 
 #include <memory>
 
 #include "platform/qt/message_boxes.h"
+#include "platform/server_query.h"
 
 namespace Ui {
 class ConsoleForm;
@@ -16,7 +18,8 @@ namespace kestradesk {
 class ConsoleWindow final : public QWidget {
     Q_OBJECT
 public:
-    explicit ConsoleWindow(platform::MessageBoxes& boxes, QWidget* parent = nullptr);
+    explicit ConsoleWindow(platform::MessageBoxes& boxes,
+                           const platform::query::Endpoint& server = {}, QWidget* parent = nullptr);
     ~ConsoleWindow() override;
 
 private:

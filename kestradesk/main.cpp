@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "kestradesk/console_window.h"
+#include "kestradesk/player_completion.h"
 #include "platform/qt/command_line.h"
 #include "platform/qt/message_boxes.h"
 #include "platform/qt/qt_translations.h"
@@ -22,6 +23,12 @@ void addOptions(QCommandLineParser& parser) {
         QStringLiteral("folder"),
         QStringLiteral("Папка, в которую записывается admcmd.acf (по умолчанию текущая)."),
         QStringLiteral("папка")));
+    // The game server whose players the id box offers.
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("server"),
+        QStringLiteral("Игровой сервер, чьих игроков предлагать в поле ID (по умолчанию "
+                       "127.0.0.1:7777)."),
+        QStringLiteral("адрес:порт")));
 }
 
 }  // namespace
@@ -43,8 +50,22 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
+    platform::query::Endpoint server;
+    if (parser.isSet(QStringLiteral("server"))) {
+        const QString given = parser.value(QStringLiteral("server"));
+        const auto parsed = kestradesk::parseServerAddress(given);
+        if (!parsed) {
+            platform::printError(
+                QStringLiteral("kestradesk: неверный адрес сервера «%1»: нужен IPv4-адрес или "
+                               "localhost и порт, например 127.0.0.1:7777.")
+                    .arg(given));
+            return 2;
+        }
+        server = *parsed;
+    }
+
     platform::QtMessageBoxes boxes;
-    kestradesk::ConsoleWindow window(boxes);
+    kestradesk::ConsoleWindow window(boxes, server);
     window.show();
     return app.exec();
 }

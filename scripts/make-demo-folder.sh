@@ -30,3 +30,7 @@ for mode in "${modes[@]}"; do
     # A few bytes standing in for a compiled mode; the stand-in server never runs them.
     [[ -e "$dest/gamemodes/$mode.amx" ]] || printf 'AMX sample mode %s\n' "$mode" >"$dest/gamemodes/$mode.amx"
 done
+# Who the stand-in server reports online through the query protocol (id, name, score, ping).
+if [[ ! -e "$dest/players.txt" ]]; then
+    printf '%s\r\n' '0 Вася 12 35' '3 Петя 7 60' '12 Sergey_K 25 48' | to_ansi >"$dest/players.txt"
+fi

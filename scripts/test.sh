@@ -54,7 +54,8 @@ cmake --build "$root/build-fuzz" -j"$jobs" --target fuzz_targets >"$logs/fuzz-bu
     exit 1
 }
 mkdir -p "$root/build-fuzz/crashes"
-for target in fuzz_reg_file fuzz_ini_profile fuzz_mode_list fuzz_player_count; do
+for target in fuzz_reg_file fuzz_ini_profile fuzz_mode_list fuzz_player_count \
+    fuzz_server_query; do
     corpus="$root/build-fuzz/corpus/$target"
     mkdir -p "$corpus"
     if ! "$root/build-fuzz/fuzz/$target" -max_total_time="$fuzz_seconds" \

@@ -12,6 +12,8 @@ inline std::filesystem::path programFile(const Services& services, const char* n
 }
 
 inline constexpr const char* kServerProgram = "samp-server.exe";
+// The server's Linux build, run where the folder has no samp-server.exe.
+inline constexpr const char* kLinuxServerProgram = "samp03svr";
 inline constexpr const char* kServerConfig = "server.cfg";
 inline constexpr const char* kModeList = "mode.txt";
 inline constexpr const char* kDescriptions = "description.ini";

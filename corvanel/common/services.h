@@ -37,15 +37,24 @@ public:
                                      const QString& filterName, const QString& pattern) = 0;
 };
 
-// Starting programs and closing the running game server.
+// Starting programs, and finding, closing and watching the running game server.
 class Processes {
 public:
     virtual ~Processes() = default;
-    virtual bool startProgram(const std::filesystem::path& program,
-                              const std::vector<std::string>& args,
-                              const std::filesystem::path& workingFolder,
-                              platform::WindowStyle style) = 0;
-    virtual int requestCloseOfServer(const std::filesystem::path& serverExecutable) = 0;
+    virtual platform::StartedProgram startProgram(const std::filesystem::path& program,
+                                                  const std::vector<std::string>& args,
+                                                  const std::filesystem::path& workingFolder,
+                                                  platform::WindowStyle style) = 0;
+    // Why `program` could not be started, found before trying.
+    virtual platform::StartProblem startProblemOf(const std::filesystem::path& program) = 0;
+    // Asks every running process of the server program to close politely; gives them.
+    virtual std::vector<platform::ServerProcess> requestCloseOfServer(
+        const std::filesystem::path& serverProgram) = 0;
+    virtual std::vector<platform::ServerProcess> findProcessesOf(
+        const std::filesystem::path& serverProgram) = 0;
+    virtual bool requestClose(const platform::ServerProcess& process,
+                              platform::CloseRequest how) = 0;
+    virtual bool isRunning(const platform::ServerProcess& process) = 0;
 };
 
 // Opens a web address in the user's browser.

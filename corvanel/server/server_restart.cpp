@@ -1,34 +1,167 @@
 #include "server_restart.h"
 
+#include <QWidget>
+
+#include <algorithm>
+
+#include "corvanel/common/program_messages.h"
+#include "corvanel/common/services.h"
 #include "server_contract.h"
 
 namespace corvanel {
 
-ServerRestart::ServerRestart(QObject& owner, Services& services)
-    : services_(services), Timer1(new QTimer(&owner)) {
+ServerRestart::ServerRestart(QWidget& owner, Services& services)
+    : owner_(owner), services_(services), Timer1(new QTimer(&owner)) {
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kTickMilliseconds);
-    QObject::connect(Timer1, &QTimer::timeout, Timer1, [this] { tick(); });
+    QObject::connect(Timer1, &QTimer::timeout, this, [this] { tick(); });
 }
 
 ServerRestart::~ServerRestart() {
-    // Gone with the window when it goes first; otherwise no tick may reach a dead counter.
+    // Gone with the window when it goes first; otherwise no tick may reach a dead object.
     delete Timer1.data();
 }
 
-void ServerRestart::request_server_restart() {
-    requestServerClose(services_);
-    Timer1->start();
+QString ServerRestart::serverName() const {
+    return QString::fromStdString(serverProgram(services_).filename().string());
+}
+
+void ServerRestart::warn(const QString& text) {
+    QWidget* parent = messageParent_ ? messageParent_.data() : &owner_;
+    showMessage(services_, parent, text, platform::MessageIcon::Warning);
+}
+
+bool ServerRestart::refuseUnstartable(QWidget* messageParent) {
+    const platform::StartProblem problem =
+        services_.processes.startProblemOf(serverProgram(services_));
+    if (problem == platform::StartProblem::None) return false;
+    messageParent_ = messageParent;
+    QString text = QStringLiteral("Сервер ''%1'' не может быть запущен: %2.")
+                       .arg(serverName(), startProblemReason(problem));
+    if (!services_.processes.findProcessesOf(serverProgram(services_)).empty()) {
+        text += QStringLiteral(" Работающий сервер не остановлен.");
+    }
+    warn(text);
+    return true;
+}
+
+void ServerRestart::closeRunningServers() {
+    for (const platform::ServerProcess& process :
+         services_.processes.requestCloseOfServer(serverProgram(services_))) {
+        const bool known = std::any_of(closing_.begin(), closing_.end(), [&](const auto& p) {
+            return p.pid == process.pid && p.started == process.started;
+        });
+        if (!known) closing_.push_back(process);
+    }
+}
+
+void ServerRestart::arm(Phase phase) {
+    const bool wasPending = pending();
+    phase_ = phase;
     restart_ticks = 0;
+    Timer1->start();
+    if (!wasPending) emit pendingChanged(true);
+}
+
+void ServerRestart::finish() {
+    const bool wasPending = pending();
+    Timer1->stop();
+    action_ = Action::None;
+    closing_.clear();
+    firmSent_ = killSent_ = false;
+    if (wasPending) emit pendingChanged(false);
+}
+
+bool ServerRestart::requestRestart(QWidget* messageParent) {
+    if (refuseUnstartable(messageParent)) return false;
+    messageParent_ = messageParent;
+    closeRunningServers();
+    action_ = Action::Restart;
+    arm(Phase::Closing);
+    return true;
+}
+
+bool ServerRestart::requestStart(QWidget* messageParent) {
+    if (pending() && phase_ == Phase::Closing && action_ != Action::Stop) return true;
+    if (refuseUnstartable(messageParent)) return false;
+    messageParent_ = messageParent;
+    if (pending() && phase_ == Phase::Closing) {
+        // The stop under way goes on; the start follows it.
+        action_ = Action::Restart;
+        return true;
+    }
+    if (pending() || !services_.processes.findProcessesOf(serverProgram(services_)).empty()) {
+        return true;  // already running, or just started and watched
+    }
+    action_ = Action::Start;
+    startNow();
+    return true;
+}
+
+void ServerRestart::requestStop() {
+    closeRunningServers();
+    action_ = Action::Stop;
+    arm(Phase::Closing);
+}
+
+void ServerRestart::startNow() {
+    const platform::StartedProgram started = startServer(services_);
+    if (!started) {
+        finish();
+        failStart(startErrorReason(started.error));
+        return;
+    }
+    started_ = platform::ServerProcess{started.pid, started.throughWine, started.started};
+    arm(Phase::Watching);
+    emit serverStarted();
+}
+
+void ServerRestart::failStart(const QString& reason) {
+    const QString text =
+        QStringLiteral("Сервер ''%1'' не запустился: %2.").arg(serverName(), reason);
+    emit startFailed(text);
+    warn(text);
 }
 
 void ServerRestart::tick() {
     ++restart_ticks;
-    if (restart_ticks != kStartTick) return;
-    Timer1->stop();
-    // A failed start ends the tick without a message and without retry.
-    if (!startServer(services_)) return;
-    restart_ticks = 0;
+    if (phase_ == Phase::Watching) {
+        if (!services_.processes.isRunning(started_)) {
+            finish();
+            failStart(startErrorReason(0));
+        } else if (restart_ticks >= kWatchTicks) {
+            finish();
+        }
+        return;
+    }
+
+    std::erase_if(closing_, [this](const platform::ServerProcess& process) {
+        return !services_.processes.isRunning(process);
+    });
+    if (!closing_.empty()) {
+        // A server that ignores the close request is not waited for forever.
+        if (restart_ticks >= kFirmCloseTick && !firmSent_) {
+            firmSent_ = true;
+            for (const auto& process : closing_) {
+                services_.processes.requestClose(process, platform::CloseRequest::Firm);
+            }
+        }
+        if (restart_ticks >= kKillTick && !killSent_) {
+            killSent_ = true;
+            for (const auto& process : closing_) {
+                services_.processes.requestClose(process, platform::CloseRequest::Kill);
+            }
+        }
+        return;
+    }
+    if (restart_ticks < kStartTick) return;
+
+    if (action_ == Action::Stop) {
+        finish();
+        emit serverStopped();
+        return;
+    }
+    startNow();
 }
 
 }  // namespace corvanel

@@ -1,39 +1,99 @@
 #pragma once
-// The restart of the game server after OK: a close request to the running server, a pause of
-// three ticks of the main window's 100 ms timer `Timer1`, then a new start.
+// Starting, stopping and restarting the game server of the program folder, paced by the
+// main window's 100 ms timer `Timer1`. A restart is: a close request to every running server
+// process of the folder, at least three ticks, the wait for all of them to exit (bounded:
+// then they are closed firmly, then killed), and the new start, which is watched for a
+// second so that a server that ends at once is reported. One object serves the OK command
+// and any other window: there is only ever one pending operation.
 
+#include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
+
+#include <vector>
+
+#include "platform/process.h"
+
+class QWidget;
 
 namespace corvanel {
 
 struct Services;
 
-class ServerRestart {
+class ServerRestart : public QObject {
+    Q_OBJECT
 public:
-    // `owner` is the main window: `Timer1` is one of its children, like a control of the form.
-    ServerRestart(QObject& owner, Services& services);
-    ~ServerRestart();
+    // `owner` is the main window: `Timer1` is one of its children, like a control of the form,
+    // and the warnings of OK's restart are its message boxes.
+    ServerRestart(QWidget& owner, Services& services);
+    ~ServerRestart() override;
     ServerRestart(const ServerRestart&) = delete;
     ServerRestart& operator=(const ServerRestart&) = delete;
 
-    // Posts the close request and (re)arms the pause; returns at once. A second request
-    // during the pause starts the count again, so two quick OKs give one start.
-    void request_server_restart();
+    // What the pending operation will do once the old server processes are gone.
+    enum class Action { None, Restart, Stop, Start };
 
-    // The timer runs only while a restart is pending.
+    // Closes the running server and starts it anew; returns at once. Refused, with a warning
+    // saying why and the running server left alone, when the server cannot be started. A
+    // request during the pause starts the count again, so two quick OKs give one start.
+    bool requestRestart(QWidget* messageParent);
+    // Starts the server when none runs (at once, then watched); joins a pending stop, which
+    // becomes a restart. Refused like a restart when the server cannot be started.
+    bool requestStart(QWidget* messageParent);
+    // Closes every running server process of the folder; a pending restart starts nothing.
+    void requestStop();
+    // OK's restart, with the main window's warnings.
+    void request_server_restart() { requestRestart(&owner_); }
+
+    // The timer runs only while an operation is pending.
     bool pending() const { return Timer1 && Timer1->isActive(); }
+    Action pendingAction() const { return pending() ? action_ : Action::None; }
 
     static constexpr int kTickMilliseconds = 100;
     static constexpr qint16 kStartTick = 3;
+    // After this many ticks old processes still running are closed firmly, and killed after
+    // the second bound.
+    static constexpr qint16 kFirmCloseTick = 100;
+    static constexpr qint16 kKillTick = 130;
+    // A new server that ends within this many ticks of its start has failed to start.
+    static constexpr qint16 kWatchTicks = 10;
+
+signals:
+    // The server was started (its process runs; it is watched for a second more).
+    void serverStarted();
+    // A stop finished: every server process of the folder has exited.
+    void serverStopped();
+    // A start failed; `reason` is the warning's text, already shown.
+    void startFailed(const QString& reason);
+    // An operation began or ended.
+    void pendingChanged(bool pending);
 
 private:
-    void tick();
+    enum class Phase { Closing, Watching };
 
+    void tick();
+    void closeRunningServers();
+    bool refuseUnstartable(QWidget* messageParent);
+    void startNow();
+    void failStart(const QString& reason);
+    void arm(Phase phase);
+    void finish();
+    void warn(const QString& text);
+    QString serverName() const;
+
+    QWidget& owner_;
     Services& services_;
     QPointer<QTimer> Timer1;
-    // Ticks since the pause was last armed; stays at the start tick after a failed start.
+    QPointer<QWidget> messageParent_;
+    Action action_ = Action::None;
+    Phase phase_ = Phase::Closing;
+    // Ticks since the operation was last armed.
     qint16 restart_ticks = 0;
+    std::vector<platform::ServerProcess> closing_;
+    bool firmSent_ = false;
+    bool killSent_ = false;
+    platform::ServerProcess started_{};
 };
 
 }  // namespace corvanel

@@ -34,15 +34,34 @@ std::optional<std::filesystem::path> DialogFolderChooser::chooseFolder(
     return std::filesystem::path(QFile::encodeName(chosen).toStdString());
 }
 
-bool PlatformProcesses::startProgram(const std::filesystem::path& program,
-                                     const std::vector<std::string>& args,
-                                     const std::filesystem::path& workingFolder,
-                                     platform::WindowStyle style) {
+platform::StartedProgram PlatformProcesses::startProgram(const std::filesystem::path& program,
+                                                         const std::vector<std::string>& args,
+                                                         const std::filesystem::path& workingFolder,
+                                                         platform::WindowStyle style) {
     return platform::startProgram(program, args, workingFolder, style);
 }
 
-int PlatformProcesses::requestCloseOfServer(const std::filesystem::path& serverExecutable) {
-    return platform::requestCloseOfServer(serverExecutable);
+platform::StartProblem PlatformProcesses::startProblemOf(const std::filesystem::path& program) {
+    return platform::startProblemOf(program);
+}
+
+std::vector<platform::ServerProcess> PlatformProcesses::requestCloseOfServer(
+    const std::filesystem::path& serverProgram) {
+    return platform::requestCloseOfServer(serverProgram);
+}
+
+std::vector<platform::ServerProcess> PlatformProcesses::findProcessesOf(
+    const std::filesystem::path& serverProgram) {
+    return platform::findProcessesOf(serverProgram);
+}
+
+bool PlatformProcesses::requestClose(const platform::ServerProcess& process,
+                                     platform::CloseRequest how) {
+    return platform::requestClose(process, how);
+}
+
+bool PlatformProcesses::isRunning(const platform::ServerProcess& process) {
+    return platform::isRunning(process);
 }
 
 bool DesktopUrlOpener::openUrl(const QString& url) { return QDesktopServices::openUrl(QUrl(url)); }

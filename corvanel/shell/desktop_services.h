@@ -29,10 +29,17 @@ public:
 
 class PlatformProcesses final : public Processes {
 public:
-    bool startProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-                      const std::filesystem::path& workingFolder,
-                      platform::WindowStyle style) override;
-    int requestCloseOfServer(const std::filesystem::path& serverExecutable) override;
+    platform::StartedProgram startProgram(const std::filesystem::path& program,
+                                          const std::vector<std::string>& args,
+                                          const std::filesystem::path& workingFolder,
+                                          platform::WindowStyle style) override;
+    platform::StartProblem startProblemOf(const std::filesystem::path& program) override;
+    std::vector<platform::ServerProcess> requestCloseOfServer(
+        const std::filesystem::path& serverProgram) override;
+    std::vector<platform::ServerProcess> findProcessesOf(
+        const std::filesystem::path& serverProgram) override;
+    bool requestClose(const platform::ServerProcess& process, platform::CloseRequest how) override;
+    bool isRunning(const platform::ServerProcess& process) override;
 };
 
 class DesktopUrlOpener final : public UrlOpener {

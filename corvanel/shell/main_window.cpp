@@ -9,6 +9,7 @@
 #include "corvanel/catalogue/mode_list_box.h"
 #include "corvanel/common/services.h"
 #include "corvanel/server/apply_server_settings.h"
+#include "corvanel/server/server_state_window.h"
 #include "corvanel/shell/about_box.h"
 #include "corvanel/shell/form_fonts.h"
 #include "corvanel/shell/help_message.h"
@@ -34,6 +35,12 @@ MainWindow::MainWindow(Services& services, QWidget* parent)
 }
 
 MainWindow::~MainWindow() = default;
+
+ServerStateWindow& MainWindow::stateWindow() {
+    if (stateWindow_ == nullptr)
+        stateWindow_ = new ServerStateWindow(services_, serverRestart_, this);
+    return *stateWindow_;
+}
 
 StartupResult MainWindow::start() { return init_main_window(form(), services_); }
 
@@ -73,6 +80,8 @@ void MainWindow::connectHandlers() {
     connect(ui.mode_select, &QAction::triggered, this, [this] {
         apply_server_settings(form(), services_, serverRestart_, CommandVariant::Menu);
     });
+    connect(ui.server_state, &QAction::triggered, this,
+            [this] { stateWindow().open_state_window(); });
 
     // Shell: tray, exit, about box, help; the form's fonts and icon.
     apply_main_window_fonts(ui);

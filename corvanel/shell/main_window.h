@@ -17,6 +17,7 @@ class Form1;
 namespace corvanel {
 
 struct Services;
+class ServerStateWindow;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -28,7 +29,11 @@ public:
     StartupResult start();
 
     Ui::Form1& ui() { return *ui_; }
+    // The server state window, made on first use.
+    ServerStateWindow& stateWindow();
     MainForm form() { return MainForm{*ui_, *this}; }
+    // The one start/stop/restart machinery of the program folder's server.
+    ServerRestart& serverRestart() { return serverRestart_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -40,6 +45,7 @@ private:
     Services& services_;
     // Server configuration and restart.
     ServerRestart serverRestart_{*this, services_};
+    ServerStateWindow* stateWindow_ = nullptr;  // child of the window, made when first opened
 
     // Shell.
     MainWindowTray* tray_ = nullptr;  // child of the window

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "corvanel/server/server_restart.h"
 #include "platform/process.h"
 #include "tests/support/corvanel_fixture.h"
 #include "ui_Form1.h"
@@ -125,6 +126,14 @@ protected:
 
     void pressOk() { window().ui().Command2->click(); }
 
+    // The starts seen at each tick when the one start falls on tick `startTick`, followed by
+    // the ticks that watch the new server.
+    static std::vector<size_t> ticksWithStartOn(size_t startTick) {
+        std::vector<size_t> ticks(startTick - 1, 0);
+        ticks.resize(startTick + corvanel::ServerRestart::kWatchTicks, 1);
+        return ticks;
+    }
+
     QTimer* timer = nullptr;
     std::vector<size_t> startsAtTick;
 };
@@ -157,8 +166,9 @@ TEST_F(ServerRestartTest, OkClosesTheRunningServerAndStartsANewOneOnTheThirdTick
     EXPECT_NE(lines[2].pid, oldPid);
     EXPECT_EQ(lines[2].gamemode, "Deathmatch 1");
 
-    EXPECT_EQ(startsAtTick, (std::vector<size_t>{0, 0, 1}));
-    EXPECT_FALSE(timer->isActive());
+    // The new server is watched for a second after its start, then the timer stops.
+    ASSERT_TRUE(runEventsUntil([this] { return !timer->isActive(); }));
+    EXPECT_EQ(startsAtTick, ticksWithStartOn(3));
     ASSERT_EQ(processes.starts.size(), 1u);
     EXPECT_EQ(processes.starts[0].program, serverProgram());
     EXPECT_TRUE(processes.starts[0].args.empty());
@@ -172,15 +182,14 @@ TEST_F(ServerRestartTest, TwoOksWithinThePauseGiveOneStart) {
     ASSERT_TRUE(runEventsUntil([this] { return startsAtTick.size() == 1; }));
     pressOk();
     ASSERT_TRUE(runEventsUntil([this] { return startsLogged() == 1; })) << logText();
-    runEventsFor(500ms);
+    ASSERT_TRUE(runEventsUntil([this] { return !timer->isActive(); }));
 
     EXPECT_EQ(startsLogged(), 1u) << logText();
     EXPECT_EQ(processes.starts.size(), 1u);
     EXPECT_EQ(processes.closeRequests.size(), 2u);
     // One tick after the first OK, then the count began again: the start on the third tick
     // after the second.
-    EXPECT_EQ(startsAtTick, (std::vector<size_t>{0, 0, 0, 1}));
-    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(startsAtTick, ticksWithStartOn(4));
 }
 
 TEST_F(ServerRestartTest, UntickedStartOptionLeavesTheServerAlone) {

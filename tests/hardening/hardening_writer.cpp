@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <QString>
 
@@ -44,6 +45,7 @@ QString textOf(int variant, const QString& shortText, QChar filler) {
 struct QuietServices {
     struct : platform::MessageBoxes {
         void show(QWidget*, const QString&, const QString&, platform::MessageIcon) override {}
+        bool ask(QWidget*, const QString&, const QString&) override { return false; }
     } messages;
     struct : corvanel::ProgramEnd {
         void endNow() override {}
@@ -55,11 +57,23 @@ struct QuietServices {
         }
     } fileChooser;
     struct : corvanel::Processes {
-        bool startProgram(const fs::path&, const std::vector<std::string>&, const fs::path&,
-                          platform::WindowStyle) override {
+        platform::StartedProgram startProgram(const fs::path&, const std::vector<std::string>&,
+                                              const fs::path&, platform::WindowStyle) override {
+            return {-1, EPERM};
+        }
+        platform::StartProblem startProblemOf(const fs::path&) override {
+            return platform::StartProblem::Missing;
+        }
+        std::vector<platform::ServerProcess> requestCloseOfServer(const fs::path&) override {
+            return {};
+        }
+        std::vector<platform::ServerProcess> findProcessesOf(const fs::path&) override {
+            return {};
+        }
+        bool requestClose(const platform::ServerProcess&, platform::CloseRequest) override {
             return false;
         }
-        int requestCloseOfServer(const fs::path&) override { return 0; }
+        bool isRunning(const platform::ServerProcess&) override { return false; }
     } processes;
     struct : corvanel::UrlOpener {
         bool openUrl(const QString&) override { return false; }

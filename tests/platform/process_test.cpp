@@ -131,9 +131,9 @@ TEST_F(ProcessStartTest, RunsProgramInWorkingFolderWithItsArgumentsAndNoInherite
     const int leaked = ::fcntl(STDERR_FILENO, F_DUPFD, 50);
     ASSERT_EQ(leaked, 50);
 
-    const bool started = platform::startProgram(
+    const bool started = static_cast<bool>(platform::startProgram(
         root_ / "record.sh", {"plain", "two words", "", "*", "$HOME", "\xcf\xf0\xe8"}, work,
-        WindowStyle::MinimizedNoActivate);
+        WindowStyle::MinimizedNoActivate));
     ::close(leaked);
 
     ASSERT_TRUE(started);
@@ -280,7 +280,7 @@ TEST_F(ServerCloseTest, StandInLogsTheGamemodeOfItsConfig) {
             "start pid=" + std::to_string(pid) + " gamemode0=" + c.gamemode + "\n";
         EXPECT_EQ(textOf(log), startLine) << c.what;
 
-        EXPECT_EQ(platform::requestCloseOfServer(server), 1) << c.what;
+        EXPECT_EQ(platform::requestCloseOfServer(server).size(), 1u) << c.what;
         EXPECT_TRUE(waitUntil([&] { return !isRunning(pid); })) << c.what;
         EXPECT_EQ(textOf(log), startLine + "stop pid=" + std::to_string(pid) + "\n") << c.what;
     }
@@ -297,7 +297,7 @@ TEST_F(ServerCloseTest, ClosesOnlyTheServerOfTheGivenFolder) {
     ASSERT_GT(pidB, 0);
     const std::string logB = textOf(folderB / "server_log.txt");
 
-    EXPECT_EQ(platform::requestCloseOfServer(serverA), 1);
+    EXPECT_EQ(platform::requestCloseOfServer(serverA).size(), 1u);
     EXPECT_TRUE(waitUntil([&] { return !isRunning(pidA); }));
     const std::string stopA = "stop pid=" + std::to_string(pidA) + "\n";
     EXPECT_TRUE(textOf(folderA / "server_log.txt").ends_with(stopA));
@@ -309,17 +309,17 @@ TEST_F(ServerCloseTest, ClosesOnlyTheServerOfTheGivenFolder) {
     // The restart: a new start appends to the same log, and the new process closes too.
     const pid_t restartedA = startStandIn(folderA, 2);
     ASSERT_GT(restartedA, 0);
-    EXPECT_EQ(platform::requestCloseOfServer(serverA), 1);
+    EXPECT_EQ(platform::requestCloseOfServer(serverA).size(), 1u);
     EXPECT_TRUE(waitUntil([&] { return !isRunning(restartedA); }));
     EXPECT_EQ(textOf(folderA / "server_log.txt"),
               "start pid=" + std::to_string(pidA) + " gamemode0=\n" + stopA +
                   "start pid=" + std::to_string(restartedA) +
                   " gamemode0=\nstop pid=" + std::to_string(restartedA) + "\n");
 
-    EXPECT_EQ(platform::requestCloseOfServer(serverB), 1);
+    EXPECT_EQ(platform::requestCloseOfServer(serverB).size(), 1u);
     EXPECT_TRUE(waitUntil([&] { return !isRunning(pidB); }));
-    EXPECT_EQ(platform::requestCloseOfServer(serverA), 0) << "nothing runs any more";
-    EXPECT_EQ(platform::requestCloseOfServer(root_ / "missing" / "samp-server.exe"), 0);
+    EXPECT_EQ(platform::requestCloseOfServer(serverA).size(), 0u) << "nothing runs any more";
+    EXPECT_EQ(platform::requestCloseOfServer(root_ / "missing" / "samp-server.exe").size(), 0u);
 }
 
 // A server script that logs its pid and closes on SIGTERM, like the stand-in.
@@ -348,9 +348,9 @@ TEST_F(ServerCloseTest, FindsAServerScriptRunByAnInterpreter) {
             ::sigemptyset(&term);
             ::sigaddset(&term, SIGTERM);
             ::sigprocmask(SIG_BLOCK, &term, &previousMask);
-            const bool started = platform::startProgram(
+            const bool started = static_cast<bool>(platform::startProgram(
                 "/bin/sh", {c.relativeArgument ? "samp-server.exe" : server.string()}, serverFolder,
-                WindowStyle::MinimizedNoActivate);
+                WindowStyle::MinimizedNoActivate));
             ::sigprocmask(SIG_SETMASK, &previousMask, nullptr);
             ::sigaction(SIGTERM, &previous, nullptr);
             ASSERT_TRUE(started) << c.what;
@@ -358,7 +358,7 @@ TEST_F(ServerCloseTest, FindsAServerScriptRunByAnInterpreter) {
         const pid_t pid = startedPid(serverFolder / "pid");
         ASSERT_GT(pid, 0) << c.what;
 
-        EXPECT_EQ(platform::requestCloseOfServer(server), 1) << c.what;
+        EXPECT_EQ(platform::requestCloseOfServer(server).size(), 1u) << c.what;
         EXPECT_TRUE(waitUntil([&] { return fs::exists(serverFolder / "stopped"); })) << c.what;
         EXPECT_TRUE(waitUntil([&] { return !isRunning(pid); })) << c.what;
     }
@@ -373,23 +373,36 @@ TEST_F(ServerCloseTest, FindsAServerThatWineShowsByItsWindowsPath) {
     const fs::path serverFolder = folder("drive_d/samp");
     const fs::path server = serverFolder / "samp-server.exe";
     writeFile(server, "MZ a Windows server", fs::perms(0644));
-    writeScript(root_ / "wine_like.sh", kScriptServer);
+    // Wine turns SIGINT into the console Ctrl event that runs the program's close handler.
+    writeScript(root_ / "wine_like.sh",
+                "trap 'echo ctrl-event > stopped; exit 0' INT\n"
+                "trap 'echo terminated > stopped; exit 0' TERM\n"
+                "echo $$ > pid.tmp && mv pid.tmp pid\n"
+                "while :; do sleep 0.05; done\n");
+    // A shell under the name of Wine's loader stands in for Wine.
+    fs::copy_file(fs::canonical("/bin/sh"), root_ / "wine64-preloader");
 
     pid_t pid = -1;
     {
         const EnvironmentOverride winePrefix("WINEPREFIX", prefix.string());
-        ASSERT_TRUE(platform::startProgram("/bin/bash",
-                                           {"-c", "exec -a 'D:\\samp\\samp-server.exe' /bin/sh '" +
-                                                      (root_ / "wine_like.sh").string() + "'"},
-                                           serverFolder, WindowStyle::MinimizedNoActivate));
+        ASSERT_TRUE(platform::startProgram(
+            "/bin/bash",
+            {"-c", "exec -a 'D:\\samp\\samp-server.exe' '" + (root_ / "wine64-preloader").string() +
+                       "' '" + (root_ / "wine_like.sh").string() + "'"},
+            serverFolder, WindowStyle::MinimizedNoActivate));
         pid = startedPid(serverFolder / "pid");
     }
     ASSERT_GT(pid, 0);
     ASSERT_EQ(textOf("/proc/" + std::to_string(pid) + "/cmdline").substr(0, 24),
               std::string("D:\\samp\\samp-server.exe\0", 24));
 
-    EXPECT_EQ(platform::requestCloseOfServer(server), 1);
+    const std::vector<platform::ServerProcess> found = platform::findServerProcesses(serverFolder);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].pid, pid);
+    EXPECT_TRUE(found[0].throughWine);
+    EXPECT_EQ(platform::requestCloseOfServer(server).size(), 1u);
     EXPECT_TRUE(waitUntil([&] { return fs::exists(serverFolder / "stopped"); }));
+    EXPECT_EQ(textOf(serverFolder / "stopped"), "ctrl-event\n");
 }
 
 }  // namespace

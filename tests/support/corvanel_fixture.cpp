@@ -1,5 +1,7 @@
 #include "corvanel_fixture.h"
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -7,17 +9,53 @@
 
 namespace testsupport {
 
-bool RecordingProcesses::startProgram(const std::filesystem::path& program,
-                                      const std::vector<std::string>& args,
-                                      const std::filesystem::path& workingFolder,
-                                      platform::WindowStyle style) {
+platform::StartedProgram RecordingProcesses::startProgram(
+    const std::filesystem::path& program, const std::vector<std::string>& args,
+    const std::filesystem::path& workingFolder, platform::WindowStyle style) {
     starts.push_back({program, args, workingFolder, style});
-    return passThrough ? platform::startProgram(program, args, workingFolder, style) : true;
+    if (passThrough) return platform::startProgram(program, args, workingFolder, style);
+    if (startError != 0) return {-1, startError};
+    const platform::ServerProcess started{nextPid++, false, std::chrono::system_clock::now()};
+    running.push_back(started);
+    return {started.pid, 0, false, started.started};
 }
 
-int RecordingProcesses::requestCloseOfServer(const std::filesystem::path& serverExecutable) {
-    closeRequests.push_back(serverExecutable);
-    return passThrough ? platform::requestCloseOfServer(serverExecutable) : 0;
+platform::StartProblem RecordingProcesses::startProblemOf(const std::filesystem::path& program) {
+    return passThrough ? platform::startProblemOf(program) : startProblem;
+}
+
+std::vector<platform::ServerProcess> RecordingProcesses::requestCloseOfServer(
+    const std::filesystem::path& serverProgram) {
+    closeRequests.push_back(serverProgram);
+    if (passThrough) return platform::requestCloseOfServer(serverProgram);
+    std::vector<platform::ServerProcess> asked = running;
+    for (const platform::ServerProcess& process : asked) {
+        signalled.emplace_back(process.pid, platform::CloseRequest::Polite);
+    }
+    if (!closeIgnored) running.clear();
+    return asked;
+}
+
+std::vector<platform::ServerProcess> RecordingProcesses::findProcessesOf(
+    const std::filesystem::path& serverProgram) {
+    return passThrough ? platform::findProcessesOf(serverProgram) : running;
+}
+
+bool RecordingProcesses::requestClose(const platform::ServerProcess& process,
+                                      platform::CloseRequest how) {
+    if (passThrough) return platform::requestClose(process, how);
+    signalled.emplace_back(process.pid, how);
+    if (!isRunning(process)) return false;
+    if (!closeIgnored || how == platform::CloseRequest::Kill) {
+        std::erase_if(running, [&](const auto& p) { return p.pid == process.pid; });
+    }
+    return true;
+}
+
+bool RecordingProcesses::isRunning(const platform::ServerProcess& process) {
+    if (passThrough) return platform::isRunning(process);
+    return std::any_of(running.begin(), running.end(),
+                       [&](const auto& p) { return p.pid == process.pid; });
 }
 
 CorvanelTest::CorvanelTest()

@@ -43,7 +43,8 @@ public:
 };
 
 // Records what would have been started or closed; a test that wants the real processes
-// sets `passThrough`.
+// sets `passThrough`. Otherwise the fake keeps a list of running server processes: a start
+// adds one, a close request ends them at once unless `closeIgnored`.
 class RecordingProcesses final : public corvanel::Processes {
 public:
     struct Start {
@@ -52,14 +53,29 @@ public:
         std::filesystem::path workingFolder;
         platform::WindowStyle style;
     };
-    bool startProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-                      const std::filesystem::path& workingFolder,
-                      platform::WindowStyle style) override;
-    int requestCloseOfServer(const std::filesystem::path& serverExecutable) override;
+    platform::StartedProgram startProgram(const std::filesystem::path& program,
+                                          const std::vector<std::string>& args,
+                                          const std::filesystem::path& workingFolder,
+                                          platform::WindowStyle style) override;
+    platform::StartProblem startProblemOf(const std::filesystem::path& program) override;
+    std::vector<platform::ServerProcess> requestCloseOfServer(
+        const std::filesystem::path& serverProgram) override;
+    std::vector<platform::ServerProcess> findProcessesOf(
+        const std::filesystem::path& serverProgram) override;
+    bool requestClose(const platform::ServerProcess& process, platform::CloseRequest how) override;
+    bool isRunning(const platform::ServerProcess& process) override;
 
     bool passThrough = false;
     std::vector<Start> starts;
     std::vector<std::filesystem::path> closeRequests;
+
+    // The fake's world when not passing through.
+    platform::StartProblem startProblem = platform::StartProblem::None;
+    int startError = 0;  // a start fails with this errno when not 0
+    bool closeIgnored = false;
+    std::vector<platform::ServerProcess> running;
+    std::vector<std::pair<pid_t, platform::CloseRequest>> signalled;
+    pid_t nextPid = 1000;
 };
 
 class RecordingUrlOpener final : public corvanel::UrlOpener {

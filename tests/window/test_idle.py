@@ -1,6 +1,8 @@
 """corvanel at rest uses no processor time: with its window open and nothing happening, no
 timer ticks and nothing is redrawn, both right after start and once a server restart has
-run its course (the restart timer runs only while a restart is pending)."""
+run its course (the restart timer runs only while a restart is pending); likewise with the
+server state window open (it follows the log by file-change events, and asks the running
+server who is online only every few seconds) and after it is closed again."""
 
 import os
 import re
@@ -13,10 +15,13 @@ from harness import Desktop, copy_program, wait_until
 from standin import started_servers, stop_servers
 
 MAIN_TITLE = re.compile(r"^CORVANEL v4\.3a$")
+STATE_TITLE = re.compile(r"^Состояние сервера$")
 MODE = "Deathmatch"
 
 QUIET_SECONDS = 3.0
 SETTLE_SECONDS = 1.0
+# The state window asks a server that has not answered yet once a second, a few times.
+STATE_SETTLE = 6.0
 # Over the quiet span: processor time in clock ticks (1/100 s) of the whole process, and
 # the times its main thread woke up. A timer of the window's 100 ms period alone would wake
 # it 30 times; a program at rest is woken by nothing.
@@ -52,8 +57,8 @@ def main_thread_wakeups(pid):
 
 
 class IdleTest(unittest.TestCase):
-    def assert_at_rest(self, app, when):
-        time.sleep(SETTLE_SECONDS)
+    def assert_at_rest(self, app, when, settle=SETTLE_SECONDS):
+        time.sleep(settle)
         ticks, wakeups = cpu_ticks(app.pid), main_thread_wakeups(app.pid)
         time.sleep(QUIET_SECONDS)
         ticks = cpu_ticks(app.pid) - ticks
@@ -88,6 +93,19 @@ class IdleTest(unittest.TestCase):
                     desktop.wait_window_gone(box)
                     wait_until(lambda: started_servers(root), message="the server was not started")
                     self.assert_at_rest(app, "after a restart")
+
+                    # The state window open: the server runs and is asked now and then.
+                    desktop.key(main, "ctrl+r")
+                    state = app.wait_window(STATE_TITLE)
+                    wait_until(lambda: app.accessible_tree().find(role="label", name="работает"),
+                               message="the state window does not show the server running")
+                    # The first answers of a server just started are asked for sooner.
+                    self.assert_at_rest(app, "with the state window open", settle=STATE_SETTLE)
+                    desktop.screenshot("state-window-at-rest", state)
+
+                    desktop.close_window(state)
+                    desktop.wait_window_gone(state)
+                    self.assert_at_rest(app, "after the state window was closed")
             finally:
                 stop_servers(root)
 

@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "tools/standin_server/query_answerer.h"
+
 namespace {
 
 constexpr const char* kConfigFile = "server.cfg";
@@ -67,6 +69,8 @@ int main() {
         std::perror(kLogFile);
         return 1;
     }
+
+    standin::startQueryAnswerer();
 
     int received = 0;
     while (::sigwait(&closeRequest, &received) != 0 || received != SIGTERM) {
