@@ -86,7 +86,7 @@ ProgramFolder::~ProgramFolder() {
 }
 
 fs::path ProgramFolder::registryFile() const {
-    return registry_.fileOf(platform::HKEY_LOCAL_MACHINE);
+    return registry_.fileOf(platform::RootKey::LocalMachine);
 }
 
 void ProgramFolder::writeFile(const fs::path& path, std::string_view bytes) const {

@@ -47,7 +47,8 @@ std::string descriptionFile(std::size_t sections) {
 std::string registryFile(std::size_t values) {
     platform::RegKeyBlock key{platform::toAnsiString(corvanel::kSettingsKey), {}};
     const auto addString = [&](const QString& name, const QString& text) {
-        key.values.push_back(platform::RegValue{platform::toAnsiString(name), platform::REG_SZ,
+        key.values.push_back(platform::RegValue{platform::toAnsiString(name),
+                                                platform::ValueType::String,
                                                 platform::toAnsiString(text)});
     };
     addString(corvanel::kInstallPathValue, QStringLiteral("/srv/samp/сервер"));

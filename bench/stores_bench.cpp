@@ -1,6 +1,7 @@
 // The stores the program reads and writes on a user's action: a description in a
-// `description.ini` of 16,383 sections, a setting in a settings key of 1,000 values,
-// `server.cfg` and the admin command file. Floors: reading the same file whole, and writing the
+// `description.ini` of 16,383 sections, a setting in a settings key of 1,000 values, a setting
+// in a settings file of 20,000 keys (a Windows registry export pasted in), `server.cfg` and
+// the admin command file. Floors: reading the same file whole, and writing the
 // same bytes plainly and through the atomic replacement every store uses (temporary file, flush,
 // rename).
 
@@ -24,8 +25,25 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kSections = 16383;
 constexpr std::size_t kSettingValues = 1000;
+constexpr std::size_t kPastedKeys = 20000;
 
 QString lastSection() { return bench::modeName(kSections - 1); }
+
+// The settings file after a user pasted an export of `keys` keys of some other program in
+// front of the program's own settings key (the last block, so every key is passed).
+std::string pastedExportFile(std::size_t keys) {
+    const std::string own = bench::registryFile(kSettingValues);
+    std::string text = "REGEDIT4\r\n\r\n";
+    text.reserve(keys * 120 + own.size());
+    for (std::size_t n = 0; n < keys; ++n) {
+        const std::string number = std::to_string(n);
+        text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor\\Product\\Component" + number + "]\r\n";
+        text += "\"Name\"=\"Component " + number + "\"\r\n";
+        text += "\"Flags\"=dword:0000002a\r\n\r\n";
+    }
+    text += own.substr(own.find("\r\n\r\n") + 4);  // the program's own keys, without a header
+    return text;
+}
 
 // --- floors, over a file of `size` bytes
 
@@ -90,7 +108,7 @@ void BM_ReadRegString(benchmark::State& state) {
     const QString name = bench::lastSettingName(kSettingValues);
     for (auto _ : state) {
         const QString text = corvanel::read_reg_string(
-            program.registry(), platform::HKEY_LOCAL_MACHINE, corvanel::kSettingsKey, name, {});
+            program.registry(), platform::RootKey::LocalMachine, corvanel::kSettingsKey, name, {});
         if (!text.startsWith(QStringLiteral("Значение"))) state.SkipWithError("wrong text");
     }
 }
@@ -102,11 +120,37 @@ void BM_WriteRegString(benchmark::State& state) {
     const QString texts[] = {QStringLiteral("Первое"), QStringLiteral("Второе")};
     std::size_t turn = 0;
     for (auto _ : state) {
-        corvanel::write_reg_string(program.registry(), platform::HKEY_LOCAL_MACHINE,
+        corvanel::write_reg_string(program.registry(), platform::RootKey::LocalMachine,
                                    corvanel::kSettingsKey, name, texts[++turn % 2]);
     }
     const QString stored = corvanel::read_reg_string(
-        program.registry(), platform::HKEY_LOCAL_MACHINE, corvanel::kSettingsKey, name, {});
+        program.registry(), platform::RootKey::LocalMachine, corvanel::kSettingsKey, name, {});
+    if (stored != texts[turn % 2]) state.SkipWithError("the value was not stored");
+}
+
+void BM_ReadRegString_PastedExport(benchmark::State& state) {
+    bench::ProgramFolder program;
+    program.writeFile(program.registryFile(), pastedExportFile(kPastedKeys));
+    const QString name = bench::lastSettingName(kSettingValues);
+    for (auto _ : state) {
+        const QString text = corvanel::read_reg_string(
+            program.registry(), platform::RootKey::LocalMachine, corvanel::kSettingsKey, name, {});
+        if (!text.startsWith(QStringLiteral("Значение"))) state.SkipWithError("wrong text");
+    }
+}
+
+void BM_WriteRegString_PastedExport(benchmark::State& state) {
+    bench::ProgramFolder program;
+    program.writeFile(program.registryFile(), pastedExportFile(kPastedKeys));
+    const QString name = bench::lastSettingName(kSettingValues);
+    const QString texts[] = {QStringLiteral("Первое"), QStringLiteral("Второе")};
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        corvanel::write_reg_string(program.registry(), platform::RootKey::LocalMachine,
+                                   corvanel::kSettingsKey, name, texts[++turn % 2]);
+    }
+    const QString stored = corvanel::read_reg_string(
+        program.registry(), platform::RootKey::LocalMachine, corvanel::kSettingsKey, name, {});
     if (stored != texts[turn % 2]) state.SkipWithError("the value was not stored");
 }
 
@@ -162,6 +206,7 @@ const bool floorsRegistered = [] {
     const std::pair<const char*, std::size_t> files[] = {
         {"description.ini", bench::descriptionFile(kSections).size()},
         {"registry", bench::registryFile(kSettingValues).size()},
+        {"registry-pasted-export", pastedExportFile(kPastedKeys).size()},
         {"server.cfg",
          static_cast<std::size_t>(
              corvanel::serverConfigBytes(sampleServerSettings(), corvanel::CommandVariant::Full)
@@ -188,5 +233,7 @@ BENCHMARK(BM_ReadDescription)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteDescription)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadRegString)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteRegString)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadRegString_PastedExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteRegString_PastedExport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteServerConfig)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteAdminCommand)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,6 @@
 // Fuzzes the INI profile reader and writer on a real file. The input is
-// section 0x1F key 0x1F value 0x1F buffer-size-byte file-content.
+// section 0x1F key 0x1F value 0x1F buffer-size-byte file-content; the content is tried as it
+// is and, when it has no byte-order mark, as the text of a UTF-16LE file.
 // Checks: a read never exceeds the caller's buffer; a refused write leaves the file byte for
 // byte; an accepted write reads back as written (after the reader's trimming and quote
 // removal) and leaves every other entry of the file reading as before.
@@ -20,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/ini_profile.h"
 
@@ -114,7 +116,7 @@ std::vector<std::pair<std::string, std::string>> entriesOf(std::string_view text
 }
 
 // What a read returns after `value` was written: one line, blanks trimmed, a pair of
-// enclosing quotes removed.
+// enclosing quotes removed (an empty value reads as empty, not as the default).
 std::string readBackOf(std::string_view value) {
     value = value.substr(0, value.find_first_of(std::string_view("\r\n\0", 3)));
     value = trim(value);
@@ -122,11 +124,36 @@ std::string readBackOf(std::string_view value) {
         value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);
     }
-    return std::string(value.empty() ? kDefault : value);
+    return std::string(value);
 }
 
 std::string read(std::string_view section, std::string_view key, size_t bufferSize) {
     return platform::getPrivateProfileString(section, key, kDefault, bufferSize, scratchFile());
+}
+
+// `entries` are the (section, key) pairs of the content's text, whatever its encoding.
+void check(std::string_view section, std::string_view key, std::string_view value,
+           size_t bufferSize, std::string_view content,
+           const std::vector<std::pair<std::string, std::string>>& entries) {
+    const fs::path& file = scratchFile();
+    { std::ofstream(file, std::ios::binary | std::ios::trunc) << content; }
+
+    const std::string cut = read(section, key, bufferSize);
+    if (bufferSize == 0 ? !cut.empty() : cut.size() > bufferSize - 1) std::abort();
+
+    std::vector<std::string> before;
+    for (const auto& [s, k] : entries) before.push_back(read(s, k, kLargeBuffer));
+
+    if (!platform::writePrivateProfileString(section, key, value, file)) {
+        if (platform::readFile(file) != std::string(content)) std::abort();
+        return;
+    }
+    if (read(section, key, kLargeBuffer) != readBackOf(value)) std::abort();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& [s, k] = entries[i];
+        if (mayBeSameName(s, section) && mayBeSameName(k, key)) continue;
+        if (read(s, k, kLargeBuffer) != before[i]) std::abort();
+    }
 }
 
 }  // namespace
@@ -142,26 +169,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         input.remove_prefix(1);
     }
     const std::string_view content = input;
+    const auto entries = entriesOf(content, 16);
+    check(section, key, value, bufferSize, content, entries);
 
-    const fs::path& file = scratchFile();
-    { std::ofstream(file, std::ios::binary | std::ios::trunc) << content; }
-
-    const std::string cut = read(section, key, bufferSize);
-    if (bufferSize == 0 ? !cut.empty() : cut.size() > bufferSize - 1) std::abort();
-
-    auto others = entriesOf(content, 16);
-    std::vector<std::string> before;
-    for (const auto& [s, k] : others) before.push_back(read(s, k, kLargeBuffer));
-
-    if (!platform::writePrivateProfileString(section, key, value, file)) {
-        if (platform::readFile(file) != std::string(content)) std::abort();
-        return 0;
-    }
-    if (read(section, key, kLargeBuffer) != readBackOf(value)) std::abort();
-    for (size_t i = 0; i < others.size(); ++i) {
-        const auto& [s, k] = others[i];
-        if (mayBeSameName(s, section) && mayBeSameName(k, key)) continue;
-        if (read(s, k, kLargeBuffer) != before[i]) std::abort();
+    const bool marked = content.starts_with("\xFF\xFE") || content.starts_with("\xFE\xFF") ||
+                        content.starts_with("\xEF\xBB\xBF");
+    if (!marked) {
+        const std::string unicode =
+            "\xFF\xFE" + platform::encodeUtf16(platform::ansiToUtf16(content), false);
+        check(section, key, value, bufferSize, unicode, entries);
     }
     return 0;
 }

@@ -3,10 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 
+#include "code_page.h"
 #include "files.h"
 
 namespace platform {
@@ -14,56 +15,51 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
+template <class Char>
+using View = std::basic_string_view<Char>;
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+// An ASCII literal in the file's character type.
+template <class Char>
+std::basic_string<Char> ascii(std::string_view text) {
+    return std::basic_string<Char>(text.begin(), text.end());
+}
 
-std::string_view trimLeft(std::string_view text) {
+template <class Char>
+bool isBlank(Char c) {
+    return c == Char(' ') || c == Char('\t');
+}
+
+template <class Char>
+View<Char> trimLeft(View<Char> text) {
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     return text;
 }
 
-std::string_view trimRight(std::string_view text) {
+template <class Char>
+View<Char> trimRight(View<Char> text) {
     while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
     return text;
 }
 
-std::string_view trim(std::string_view text) { return trimRight(trimLeft(text)); }
+template <class Char>
+View<Char> trim(View<Char> text) {
+    return trimRight(trimLeft(text));
+}
 
-// Maps each windows-1251 byte to its lower-case letter: ASCII, the Cyrillic block
-// 0xC0-0xDF, and the letters of the upper half outside it (Ё, Ђ, Ѓ, Є, Ї, І, Ј, ...).
-constexpr std::array<unsigned char, 256> kLowerCase = [] {
-    std::array<unsigned char, 256> lower{};
-    for (size_t i = 0; i < lower.size(); ++i) lower[i] = static_cast<unsigned char>(i);
-    for (size_t c = 'A'; c <= 'Z'; ++c) lower[c] = static_cast<unsigned char>(c + 0x20);
-    for (size_t c = 0xC0; c <= 0xDF; ++c) lower[c] = static_cast<unsigned char>(c + 0x20);
-    constexpr std::array<std::array<unsigned char, 2>, 15> upperHalfPairs{{
-        {0x80, 0x90},
-        {0x81, 0x83},
-        {0x8A, 0x9A},
-        {0x8C, 0x9C},
-        {0x8D, 0x9D},
-        {0x8E, 0x9E},
-        {0x8F, 0x9F},
-        {0xA1, 0xA2},
-        {0xA3, 0xBC},
-        {0xA5, 0xB4},
-        {0xA8, 0xB8},
-        {0xAA, 0xBA},
-        {0xAF, 0xBF},
-        {0xB2, 0xB3},
-        {0xBD, 0xBE},
-    }};
-    for (const auto& [upper, lowerLetter] : upperHalfPairs) lower[upper] = lowerLetter;
-    return lower;
-}();
+// A character as names are compared: its lower-case ANSI letter; a Unicode character the
+// code page lacks stands for itself, apart from every ANSI byte.
+std::uint32_t foldedUnit(char c) { return ansiLowerCase(static_cast<unsigned char>(c)); }
 
-bool equalNames(std::string_view a, std::string_view b) {
+std::uint32_t foldedUnit(char16_t unit) {
+    const int byte = unicodeToAnsi(unit);
+    return byte >= 0 ? ansiLowerCase(static_cast<unsigned char>(byte)) : 0x10000u + unit;
+}
+
+template <class Char>
+bool equalNames(View<Char> a, View<Char> b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (kLowerCase[static_cast<unsigned char>(a[i])] !=
-            kLowerCase[static_cast<unsigned char>(b[i])])
-            return false;
+        if (foldedUnit(a[i]) != foldedUnit(b[i])) return false;
     }
     return true;
 }
@@ -73,33 +69,37 @@ std::string_view cutTo(std::string_view text, size_t bufferSize) {
 }
 
 // One line of a profile file, as offsets into the file's text and what it holds.
+template <class Char>
 struct ProfileLine {
     enum class Kind { blank, comment, section, key };
 
-    size_t begin = 0;       // first byte of the line
+    size_t begin = 0;       // first character of the line
     size_t contentEnd = 0;  // just past the content, before the line end
     size_t end = 0;         // just past the line end (equals contentEnd on an unended last line)
     Kind kind = Kind::blank;
-    std::string_view name;                  // section or key name, blanks trimmed
-    std::optional<std::string_view> value;  // key value, blanks trimmed; none without '='
+    View<Char> name;                  // section or key name, blanks trimmed
+    std::optional<View<Char>> value;  // key value, blanks trimmed; none without '='
 
     bool hasLineEnd() const { return end > contentEnd; }
 };
 
 // Walks the lines of a profile file once, from the start. Lines end at CR LF, LF or CR.
+template <class Char>
 class ProfileLineReader {
 public:
-    explicit ProfileLineReader(std::string_view text) : m_text(text) {}
+    using Line = ProfileLine<Char>;
 
-    bool next(ProfileLine& line) {
+    explicit ProfileLineReader(View<Char> text) : m_text(text) {}
+
+    bool next(Line& line) {
         if (m_position >= m_text.size()) return false;
-        line = ProfileLine{};
+        line = Line{};
         line.begin = m_position;
         line.contentEnd = lineBreakFrom(m_position);
         line.end = line.contentEnd;
         if (line.end < m_text.size()) {
-            line.end += (m_text[line.end] == '\r' && line.end + 1 < m_text.size() &&
-                         m_text[line.end + 1] == '\n')
+            line.end += (m_text[line.end] == Char('\r') && line.end + 1 < m_text.size() &&
+                         m_text[line.end + 1] == Char('\n'))
                             ? 2
                             : 1;
         }
@@ -110,44 +110,44 @@ public:
 
 private:
     // The first CR or LF at or after `from`, or the end of the text. Each of the two is found
-    // with one memchr and remembered until the reader has passed it, so the file is scanned
-    // once for each (find_first_of would call memchr once for every byte of the file).
+    // with one search and remembered until the reader has passed it, so the file is scanned
+    // once for each (find_first_of would search once for every character of the file).
     size_t lineBreakFrom(size_t from) {
-        const auto next = [&](size_t& found, char c) {
+        const auto next = [&](size_t& found, Char c) {
             if (!m_scanned || (found < from)) {
                 const size_t at = m_text.find(c, from);
-                found = at == std::string_view::npos ? m_text.size() : at;
+                found = at == View<Char>::npos ? m_text.size() : at;
             }
         };
-        next(m_nextCr, '\r');
-        next(m_nextLf, '\n');
+        next(m_nextCr, Char('\r'));
+        next(m_nextLf, Char('\n'));
         m_scanned = true;
         return std::min(m_nextCr, m_nextLf);
     }
 
-    static void classify(std::string_view content, ProfileLine& line) {
-        const std::string_view text = trimLeft(content);
+    static void classify(View<Char> content, Line& line) {
+        const View<Char> text = trimLeft(content);
         if (text.empty()) {
-            line.kind = ProfileLine::Kind::blank;
+            line.kind = Line::Kind::blank;
             return;
         }
-        if (text.front() == ';') {
-            line.kind = ProfileLine::Kind::comment;
+        if (text.front() == Char(';')) {
+            line.kind = Line::Kind::comment;
             return;
         }
         // A section name runs to the last ']', so a name holding ']' reads back whole;
         // anything after it is ignored. A '[' without ']' is an ordinary line.
-        if (text.front() == '[') {
-            const size_t close = text.rfind(']');
-            if (close != std::string_view::npos) {
-                line.kind = ProfileLine::Kind::section;
+        if (text.front() == Char('[')) {
+            const size_t close = text.rfind(Char(']'));
+            if (close != View<Char>::npos) {
+                line.kind = Line::Kind::section;
                 line.name = trim(text.substr(1, close - 1));
                 return;
             }
         }
-        line.kind = ProfileLine::Kind::key;
-        const size_t equals = text.find('=');
-        if (equals == std::string_view::npos) {
+        line.kind = Line::Kind::key;
+        const size_t equals = text.find(Char('='));
+        if (equals == View<Char>::npos) {
             line.name = trimRight(text);
             return;
         }
@@ -155,7 +155,7 @@ private:
         line.value = trim(text.substr(equals + 1));
     }
 
-    std::string_view m_text;
+    View<Char> m_text;
     size_t m_position = 0;
     bool m_scanned = false;
     size_t m_nextCr = 0;
@@ -163,16 +163,18 @@ private:
 };
 
 // The value with a matching pair of enclosing quotes removed, as the Windows reader does.
-std::string_view withoutQuotes(std::string_view value) {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+template <class Char>
+View<Char> withoutQuotes(View<Char> value) {
+    if (value.size() >= 2 && (value.front() == Char('"') || value.front() == Char('\'')) &&
         value.back() == value.front()) {
         return value.substr(1, value.size() - 2);
     }
     return value;
 }
 
-// The text up to its first byte of `stops`, or all of it.
-std::string_view upToFirst(std::string_view text, std::string_view stops) {
+// The text up to its first character of `stops`, or all of it.
+template <class Char>
+View<Char> upToFirst(View<Char> text, View<Char> stops) {
     return text.substr(0, text.find_first_of(stops));
 }
 
@@ -182,6 +184,124 @@ bool holdsAny(std::string_view text, std::string_view bytes) {
 
 constexpr std::string_view kLineBreakOrNul{"\r\n\0", 3};
 
+// The stored value of `key` in the first section named `section`; none when the section or the
+// key is missing or the key line has no '='. The caller reads the buffer as a C string: the
+// value ends at a NUL.
+template <class Char>
+std::optional<View<Char>> findValue(View<Char> text, View<Char> section, View<Char> key) {
+    ProfileLineReader<Char> reader(text);
+    ProfileLine<Char> line;
+    bool inSection = false;
+    while (reader.next(line)) {
+        if (line.kind == ProfileLine<Char>::Kind::section) {
+            if (inSection) break;  // only the first section of that name counts
+            inSection = equalNames(line.name, section);
+        } else if (inSection && line.kind == ProfileLine<Char>::Kind::key &&
+                   equalNames(line.name, key)) {
+            if (!line.value) return std::nullopt;
+            const Char nul[] = {Char(0)};
+            return upToFirst(withoutQuotes(*line.value), View<Char>(nul, 1));
+        }
+    }
+    return std::nullopt;
+}
+
+// The text of the file after storing `value` under `key` in `section` (the caller has
+// checked the names and cut the value to one line).
+template <class Char>
+std::basic_string<Char> withEntry(View<Char> text, View<Char> section, View<Char> key,
+                                  View<Char> value) {
+    const std::basic_string<Char> lineEnd = ascii<Char>("\r\n");
+    std::basic_string<Char> updated;
+    updated.reserve(text.size() + section.size() + key.size() + value.size() + 8);
+    const auto appendEntry = [&](View<Char> name) {
+        updated.append(name).append(1, Char('=')).append(value).append(lineEnd);
+    };
+
+    ProfileLineReader<Char> reader(text);
+    ProfileLine<Char> line;
+    bool inSection = false;
+    std::optional<ProfileLine<Char>> lastOfSection;  // header or last key line of the section
+    while (reader.next(line)) {
+        if (line.kind == ProfileLine<Char>::Kind::section) {
+            if (inSection) break;  // only the first section of that name counts
+            inSection = equalNames(line.name, section);
+            if (inSection) lastOfSection = line;
+        } else if (inSection && line.kind == ProfileLine<Char>::Kind::key) {
+            if (equalNames(line.name, key)) {
+                // The line keeps the stored spelling of its key; only the value changes.
+                updated.append(text.substr(0, line.begin));
+                appendEntry(line.name);
+                updated.append(text.substr(line.end));
+                return updated;
+            }
+            lastOfSection = line;
+        }
+    }
+
+    if (lastOfSection) {
+        updated.append(text.substr(0, lastOfSection->end));
+        if (!lastOfSection->hasLineEnd()) updated.append(lineEnd);
+        appendEntry(key);
+        updated.append(text.substr(lastOfSection->end));
+    } else {
+        updated.append(text);
+        if (!text.empty() && text.back() != Char('\n') && text.back() != Char('\r'))
+            updated.append(lineEnd);
+        updated.append(1, Char('[')).append(section).append(1, Char(']')).append(lineEnd);
+        appendEntry(key);
+    }
+    return updated;
+}
+
+// A profile file's text in its own encoding: ANSI bytes without a byte-order mark (as
+// WritePrivateProfileStringA creates files), or Unicode after one, as Notepad saves
+// "Unicode" (UTF-16LE), "Unicode big endian" and "UTF-8" files.
+enum class Encoding { ansi, utf8, utf16le, utf16be };
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+
+struct ProfileText {
+    Encoding encoding = Encoding::ansi;
+    std::string bytes;    // the file as read, for ANSI
+    std::u16string wide;  // the decoded text, for the Unicode encodings
+    bool exact = true;    // false when the Unicode bytes were malformed
+};
+
+ProfileText decodeProfile(std::string content) {
+    ProfileText text;
+    const std::string_view view = content;
+    if (view.starts_with(kUtf16LeMark)) {
+        text.encoding = Encoding::utf16le;
+        text.wide = decodeUtf16(view.substr(kUtf16LeMark.size()), false, &text.exact);
+    } else if (view.starts_with(kUtf16BeMark)) {
+        text.encoding = Encoding::utf16be;
+        text.wide = decodeUtf16(view.substr(kUtf16BeMark.size()), true, &text.exact);
+    } else if (view.starts_with(kUtf8Mark)) {
+        text.encoding = Encoding::utf8;
+        text.wide = decodeUtf8(view.substr(kUtf8Mark.size()), &text.exact);
+    } else {
+        text.bytes = std::move(content);
+    }
+    return text;
+}
+
+std::string encodeProfile(Encoding encoding, std::u16string_view text) {
+    switch (encoding) {
+        case Encoding::utf16le:
+            return std::string(kUtf16LeMark) + encodeUtf16(text, false);
+        case Encoding::utf16be:
+            return std::string(kUtf16BeMark) + encodeUtf16(text, true);
+        case Encoding::utf8:
+            return std::string(kUtf8Mark) + encodeUtf8(text);
+        case Encoding::ansi:
+            break;
+    }
+    return utf16ToAnsi(text);
+}
+
 }  // namespace
 
 std::string getPrivateProfileString(std::string_view section, std::string_view key,
@@ -189,25 +309,21 @@ std::string getPrivateProfileString(std::string_view section, std::string_view k
                                     const fs::path& file) {
     section = trim(section);
     key = trim(key);
-    const std::optional<std::string> content = readFile(file);
-    std::string_view found;
-    if (content) {
-        ProfileLineReader reader(*content);
-        ProfileLine line;
-        bool inSection = false;
-        while (reader.next(line)) {
-            if (line.kind == ProfileLine::Kind::section) {
-                if (inSection) break;  // only the first section of that name counts
-                inSection = equalNames(line.name, section);
-            } else if (inSection && line.kind == ProfileLine::Kind::key &&
-                       equalNames(line.name, key)) {
-                // The caller reads the buffer as a C string: it ends at a NUL.
-                if (line.value) found = upToFirst(withoutQuotes(*line.value), {"\0", 1});
-                break;
-            }
+    if (std::optional<std::string> content = readFile(file)) {
+        const ProfileText text = decodeProfile(std::move(*content));
+        if (text.encoding == Encoding::ansi) {
+            if (const auto found = findValue<char>(text.bytes, section, key))
+                return std::string(cutTo(*found, bufferSize));
+        } else {
+            const std::u16string wideSection = ansiToUtf16(section);
+            const std::u16string wideKey = ansiToUtf16(key);
+            if (const auto found = findValue<char16_t>(text.wide, wideSection, wideKey))
+                return std::string(cutTo(utf16ToAnsi(*found), bufferSize));
         }
     }
-    return std::string(cutTo(found.empty() ? defaultValue : found, bufferSize));
+    // Windows drops the default's trailing spaces (other blanks stay).
+    while (!defaultValue.empty() && defaultValue.back() == ' ') defaultValue.remove_suffix(1);
+    return std::string(cutTo(defaultValue, bufferSize));
 }
 
 bool writePrivateProfileString(std::string_view section, std::string_view key,
@@ -228,47 +344,15 @@ bool writePrivateProfileString(std::string_view section, std::string_view key,
         if (::lstat(file.c_str(), &st) == 0 || errno != ENOENT) return false;
         content.emplace();
     }
-    const std::string_view text = *content;
-
-    std::string updated;
-    updated.reserve(text.size() + section.size() + key.size() + value.size() + 8);
-    const auto appendEntry = [&](std::string_view name) {
-        updated.append(name).append("=").append(value).append(kLineEnd);
-    };
-
-    ProfileLineReader reader(text);
-    ProfileLine line;
-    bool inSection = false;
-    std::optional<ProfileLine> lastOfSection;  // header or last key line of the section
-    while (reader.next(line)) {
-        if (line.kind == ProfileLine::Kind::section) {
-            if (inSection) break;  // only the first section of that name counts
-            inSection = equalNames(line.name, section);
-            if (inSection) lastOfSection = line;
-        } else if (inSection && line.kind == ProfileLine::Kind::key) {
-            if (equalNames(line.name, key)) {
-                // The line keeps the stored spelling of its key; only the value changes.
-                updated.append(text.substr(0, line.begin));
-                appendEntry(line.name);
-                updated.append(text.substr(line.end));
-                return replaceFile(file, updated);
-            }
-            lastOfSection = line;
-        }
-    }
-
-    if (lastOfSection) {
-        updated.append(text.substr(0, lastOfSection->end));
-        if (!lastOfSection->hasLineEnd()) updated.append(kLineEnd);
-        appendEntry(key);
-        updated.append(text.substr(lastOfSection->end));
-    } else {
-        updated.append(text);
-        if (!text.empty() && text.back() != '\n' && text.back() != '\r') updated.append(kLineEnd);
-        updated.append("[").append(section).append("]").append(kLineEnd);
-        appendEntry(key);
-    }
-    return replaceFile(file, updated);
+    const ProfileText text = decodeProfile(std::move(*content));
+    if (text.encoding == Encoding::ansi)
+        return replaceFile(file, withEntry<char>(text.bytes, section, key, value));
+    // A Unicode file is written back in its own encoding; one with malformed bytes is left
+    // alone, as writing it back would change what it holds.
+    if (!text.exact) return false;
+    const std::u16string updated =
+        withEntry<char16_t>(text.wide, ansiToUtf16(section), ansiToUtf16(key), ansiToUtf16(value));
+    return replaceFile(file, encodeProfile(text.encoding, updated));
 }
 
 }  // namespace platform

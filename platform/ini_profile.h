@@ -7,6 +7,11 @@
 // character is ';' are comments. Section and key names match without regard to letter case
 // (ASCII and the Cyrillic letters of windows-1251). Only the first section of a name counts,
 // and in it the first key of a name.
+//
+// A file that starts with a byte-order mark is Unicode (UTF-16LE as Notepad's "Unicode",
+// UTF-16BE, or UTF-8): it is read converted to the ANSI code page (a character the code page
+// lacks reads as "?") and written back in its own encoding, as the Windows calls do. Files
+// without a mark are ANSI, and a new file is created in ANSI.
 
 #include <cstddef>
 #include <filesystem>
@@ -17,9 +22,9 @@ namespace platform {
 
 // The value stored under `key` in `section` of `file`, cut to at most bufferSize - 1 bytes, as
 // GetPrivateProfileStringA leaves it in a buffer of `bufferSize` characters. Blanks around the
-// value are dropped, and so is a pair of matching quotes (" or ') enclosing it. When the file,
-// the section or the key is missing, or the value is empty, `defaultValue` comes back instead,
-// cut the same way.
+// value are dropped, and so is a pair of matching quotes (" or ') enclosing it; an empty value
+// gives the empty text. When the file, the section or the key is missing (or the key line has
+// no '='), `defaultValue` comes back instead, without its trailing spaces, cut the same way.
 std::string getPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, size_t bufferSize,
                                     const std::filesystem::path& file);
@@ -33,8 +38,9 @@ std::string getPrivateProfileString(std::string_view section, std::string_view k
 // a later read would return, so that the rest cannot turn into entries of their own.
 //
 // Returns false, leaving the file as it was, when the file or its folder cannot be written or
-// read, or when a name cannot be stored: a section or key name with a line break or NUL, or a key
-// name with '=' or starting with '[' or ';' (it would read back as another entry).
+// read, when a Unicode file holds malformed bytes, or when a name cannot be stored: a section or
+// key name with a line break or NUL, or a key name with '=' or starting with '[' or ';' (it would
+// read back as another entry).
 bool writePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const std::filesystem::path& file);
 

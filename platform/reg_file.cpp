@@ -3,19 +3,20 @@
 #include <cstddef>
 #include <unordered_map>
 
+#include "code_page.h"
+#include "registry.h"
+
 namespace platform {
 namespace {
 
-constexpr std::string_view kHeader = "REGEDIT4";
-constexpr std::uint32_t kRegSz = 1;
-constexpr std::uint32_t kRegBinary = 3;
-constexpr std::uint32_t kRegDword = 4;
+constexpr std::string_view kHeader4 = "REGEDIT4";
+constexpr std::string_view kHeader5 = "Windows Registry Editor Version 5.00";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 
-unsigned char foldCase(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
-    if (c >= 0xC0 && c <= 0xDF) return static_cast<unsigned char>(c + 32);  // А..Я
-    if (c == 0xA8) return 0xB8;                                             // Ё
-    return c;
+// Types whose data is text, held in UTF-16 in a version 5 file's hex(T): lists.
+bool isTextType(std::uint32_t type) {
+    return type == ValueType::String || type == ValueType::ExpandString ||
+           type == ValueType::MultiString;
 }
 
 int hexDigit(char c) {
@@ -90,7 +91,7 @@ std::optional<RegValue> parseData(std::string_view s) {
     if (!s.empty() && s.front() == '"') {
         auto text = takeQuoted(s);
         if (!text || !trimBlanks(s).empty()) return std::nullopt;
-        value.type = kRegSz;
+        value.type = ValueType::String;
         value.data = std::move(*text);
         return value;
     }
@@ -104,13 +105,13 @@ std::optional<RegValue> parseData(std::string_view s) {
             if (d < 0) return std::nullopt;
             n = n * 16 + static_cast<std::uint32_t>(d);
         }
-        value.type = kRegDword;
+        value.type = ValueType::Dword;
         for (int i = 0; i < 4; ++i) value.data += static_cast<char>((n >> (8 * i)) & 0xFF);
         return value;
     }
     if (s.starts_with("hex:")) {
         s.remove_prefix(4);
-        value.type = kRegBinary;
+        value.type = ValueType::Binary;
     } else if (s.starts_with("hex(")) {
         s.remove_prefix(4);
         const size_t close = s.find("):");
@@ -132,30 +133,41 @@ std::optional<RegValue> parseData(std::string_view s) {
     return value;
 }
 
-size_t findBlock(const RegHive& hive, std::string_view path) {
-    for (size_t i = 0; i < hive.keys.size(); ++i)
-        if (regNamesEqual(hive.keys[i].path, path)) return i;
-    return hive.keys.size();
-}
-
 // A name as the registry compares it: every letter folded to lower case.
 std::string foldedName(std::string_view name) {
     std::string folded(name);
-    for (char& c : folded) c = static_cast<char>(foldCase(static_cast<unsigned char>(c)));
+    for (char& c : folded) c = static_cast<char>(ansiLowerCase(static_cast<unsigned char>(c)));
     return folded;
 }
 
 // Where each value of a key block sits, by folded name, so that a parse stays linear in the
-// number of values (a key of thousands of values is read on every settings call).
+// number of values (a key of thousands of values is read on every settings call). A block of
+// a few values, as most are, is searched directly: a table per block would cost more than it
+// saves when a pasted export brings thousands of small keys.
 using ValueIndex = std::unordered_map<std::string, size_t>;
+constexpr size_t kIndexedBlockSize = 16;
 
 // A later line of the same name replaces the earlier value in its place.
 void putValue(RegKeyBlock& key, ValueIndex& index, RegValue value) {
-    const auto [position, added] = index.try_emplace(foldedName(value.name), key.values.size());
-    if (!added) {
-        RegValue& existing = key.values[position->second];
-        existing.type = value.type;
-        existing.data = std::move(value.data);
+    RegValue* existing = nullptr;
+    if (key.values.size() < kIndexedBlockSize) {
+        for (RegValue& v : key.values) {
+            if (regNamesEqual(v.name, value.name)) {
+                existing = &v;
+                break;
+            }
+        }
+    } else {
+        if (index.empty()) {
+            for (size_t i = 0; i < key.values.size(); ++i)
+                index.emplace(foldedName(key.values[i].name), i);
+        }
+        const auto [position, added] = index.try_emplace(foldedName(value.name), key.values.size());
+        if (!added) existing = &key.values[position->second];
+    }
+    if (existing != nullptr) {
+        existing->type = value.type;
+        existing->data = std::move(value.data);
         return;
     }
     key.values.push_back(std::move(value));
@@ -185,18 +197,36 @@ void appendHex(std::string& out, std::string_view bytes) {
 bool regNamesEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (foldCase(static_cast<unsigned char>(a[i])) !=
-            foldCase(static_cast<unsigned char>(b[i])))
+        if (ansiLowerCase(static_cast<unsigned char>(a[i])) !=
+            ansiLowerCase(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
 
-std::optional<RegHive> parseRegFile(std::string_view text, std::string_view rootName) {
-    const auto lines = splitLines(text);
-    if (lines.empty() || lines.front() != kHeader) return std::nullopt;
-
+std::optional<RegHive> parseRegFile(std::string_view bytes, std::string_view rootName) {
     RegHive hive;
-    std::vector<ValueIndex> indexes;  // one per key block, in the same order
+    std::string decoded;
+    std::string_view text = bytes;
+    if (bytes.starts_with(kUtf16LeMark)) {
+        // Key and value names are ASCII punctuation around the names and data, so the text is
+        // parsed in the ANSI code page like a REGEDIT4 file.
+        hive.encoding = RegEncoding::utf16le;
+        decoded = utf16ToAnsi(decodeUtf16(bytes.substr(kUtf16LeMark.size()), false, &hive.exact),
+                              &hive.exact);
+        text = decoded;
+    }
+    const auto lines = splitLines(text);
+    if (lines.empty()) return std::nullopt;
+    if (lines.front() == kHeader4) {
+        hive.header = RegHeader::regedit4;
+    } else if (lines.front() == kHeader5) {
+        hive.header = RegHeader::regedit5;
+    } else {
+        return std::nullopt;
+    }
+
+    std::vector<ValueIndex> indexes;                     // one per key block, in the same order
+    std::unordered_map<std::string, size_t> blockIndex;  // key blocks by folded path
     size_t current = 0;
     bool inKey = false;
     for (size_t i = 1; i < lines.size(); ++i) {
@@ -212,8 +242,10 @@ std::optional<RegHive> parseRegFile(std::string_view text, std::string_view root
             full.remove_prefix(rootName.size());
             if (!full.empty() && full.front() != '\\') return std::nullopt;
             if (!full.empty()) full.remove_prefix(1);
-            current = findBlock(hive, full);
-            if (current == hive.keys.size()) {
+            const auto [position, added] =
+                blockIndex.try_emplace(foldedName(full), hive.keys.size());
+            current = position->second;
+            if (added) {
                 hive.keys.push_back(RegKeyBlock{std::string(full), {}});
                 indexes.emplace_back();
             }
@@ -241,6 +273,10 @@ std::optional<RegHive> parseRegFile(std::string_view text, std::string_view root
         }
         auto value = parseData(data);
         if (!value) return std::nullopt;
+        const bool hexData = data.starts_with("hex");
+        if (hive.header == RegHeader::regedit5 && hexData && isTextType(value->type)) {
+            value->data = utf16ToAnsi(decodeUtf16(value->data, false, &hive.exact), &hive.exact);
+        }
         value->name = std::move(name);
         putValue(hive.keys[current], indexes[current], std::move(*value));
     }
@@ -248,8 +284,10 @@ std::optional<RegHive> parseRegFile(std::string_view text, std::string_view root
 }
 
 std::string formatRegFile(const RegHive& hive, std::string_view rootName) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const bool version5 = hive.header == RegHeader::regedit5;
     std::string out;
-    out += kHeader;
+    out += version5 ? kHeader5 : kHeader4;
     out += "\r\n\r\n";
     for (const auto& key : hive.keys) {
         out += '[';
@@ -265,20 +303,25 @@ std::string formatRegFile(const RegHive& hive, std::string_view rootName) {
             else
                 appendQuoted(out, value.name);
             out += '=';
+            // Windows programs store a string with its terminating NUL; regedit writes it
+            // quoted all the same.
+            std::string_view text = value.data;
+            if (text.ends_with('\0')) text.remove_suffix(1);
             const bool plainText =
-                value.type == kRegSz &&
-                value.data.find_first_of(std::string_view("\0\r\n", 3)) == std::string::npos;
+                value.type == ValueType::String &&
+                text.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos;
             if (plainText) {
-                appendQuoted(out, value.data);
-            } else if (value.type == kRegDword && value.data.size() == 4) {
+                appendQuoted(out, text);
+            } else if (value.type == ValueType::Dword && value.data.size() == 4) {
                 std::uint32_t n = 0;
                 for (int b = 3; b >= 0; --b)
                     n = (n << 8) | static_cast<unsigned char>(value.data[static_cast<size_t>(b)]);
-                static constexpr char kDigits[] = "0123456789abcdef";
                 out += "dword:";
                 for (int shift = 28; shift >= 0; shift -= 4) out += kDigits[(n >> shift) & 0xF];
+            } else if (value.type == ValueType::Binary) {
+                out += "hex:";
+                appendHex(out, value.data);
             } else {
-                static constexpr char kDigits[] = "0123456789abcdef";
                 out += "hex(";
                 std::string type;
                 std::uint32_t t = value.type;
@@ -288,12 +331,17 @@ std::string formatRegFile(const RegHive& hive, std::string_view rootName) {
                 } while (t != 0);
                 out += type;
                 out += "):";
-                appendHex(out, value.data);
+                if (version5 && isTextType(value.type))
+                    appendHex(out, encodeUtf16(ansiToUtf16(value.data), false));
+                else
+                    appendHex(out, value.data);
             }
             out += "\r\n";
         }
         out += "\r\n";
     }
+    if (hive.encoding == RegEncoding::utf16le)
+        return std::string(kUtf16LeMark) + encodeUtf16(ansiToUtf16(out), false);
     return out;
 }
 

@@ -24,13 +24,13 @@ namespace {
 
 const char* rootName(RegHandle root) {
     switch (root) {
-        case HKEY_CLASSES_ROOT:
+        case RootKey::ClassesRoot:
             return "HKEY_CLASSES_ROOT";
-        case HKEY_CURRENT_USER:
+        case RootKey::CurrentUser:
             return "HKEY_CURRENT_USER";
-        case HKEY_LOCAL_MACHINE:
+        case RootKey::LocalMachine:
             return "HKEY_LOCAL_MACHINE";
-        case HKEY_USERS:
+        case RootKey::Users:
             return "HKEY_USERS";
         default:
             return nullptr;
@@ -72,24 +72,84 @@ RegKeyBlock* findKey(RegHive& hive, std::string_view path) {
     return nullptr;
 }
 
-// The hive as stored; an absent file is an empty hive, an unreadable or unparsable one
-// gives nothing.
-std::optional<RegHive> loadHive(const fs::path& file, std::string_view root) {
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) {
-        if (errno == ENOENT) return RegHive{};
+// A settings file larger than this is not a settings file; reading it would only exhaust
+// memory (a pasted export of many thousands of keys is a few megabytes).
+constexpr off_t kMaxFileSize = off_t{64} << 20;
+
+bool holdsLineBreakOrNul(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+// The file's bytes when it is a regular file of a sane size. Opened without blocking, so a
+// FIFO put in its place cannot hang the program; anything but a regular file gives nothing.
+std::optional<std::string> readStoreFile(const fs::path& file, bool* missing) {
+    *missing = false;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        *missing = errno == ENOENT;
         return std::nullopt;
     }
-    const auto text = readFile(file);
-    if (!text) return std::nullopt;
+    struct stat st {};
+    std::optional<std::string> content;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileSize) {
+        std::string bytes(static_cast<size_t>(st.st_size), '\0');
+        size_t filled = 0;
+        bool failed = false;
+        while (filled < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failed = true;
+            if (n <= 0) break;
+            filled += static_cast<size_t>(n);
+        }
+        if (!failed) {
+            bytes.resize(filled);  // shrunk by another writer meanwhile
+            content = std::move(bytes);
+        }
+    }
+    ::close(fd);
+    return content;
+}
+
+// The hive as stored; an absent or empty file is an empty hive (an empty file holds nothing
+// a write could lose), an unreadable or unparsable one gives nothing.
+std::optional<RegHive> loadHive(const fs::path& file, std::string_view root) {
+    bool missing = false;
+    const auto text = readStoreFile(file, &missing);
+    if (!text) {
+        if (missing) return RegHive{};
+        return std::nullopt;
+    }
+    if (text->empty()) return RegHive{};
     return parseRegFile(*text, root);
+}
+
+// Creates the folder and each missing folder above it with mode 0700 whatever the umask:
+// the settings hold a password, and others must not be able to swap the file.
+bool createPrivateFolders(const fs::path& folder) {
+    std::vector<fs::path> missing;
+    for (fs::path p = folder; !p.empty(); p = p.parent_path()) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) == 0) break;
+        if (errno != ENOENT) return false;
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (::chmod(it->c_str(), 0700) != 0) return false;
+    }
+    return true;
 }
 
 // A writer killed while writing leaves its temporary copy beside the file; it may hold a
 // password. Every writer of the file holds the lock while its copy exists, so under the
 // lock any such copy is a leftover.
 void removeLeftoverCopies(const fs::path& file) {
-    const std::string prefix = "." + file.filename().string() + ".";
+    // Appended piece by piece: "." + name draws a false -Wrestrict from GCC 12 at -O3.
+    std::string prefix = ".";
+    prefix += file.filename().string();
+    prefix += '.';
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(file.parent_path(), ec)) {
         const std::string name = entry.path().filename().string();
@@ -104,26 +164,25 @@ void removeLeftoverCopies(const fs::path& file) {
 
 // Runs `change` on the stored hive under the store's exclusive lock and writes the result
 // back when it reports a change.
-long modifyHive(const fs::path& folder, const fs::path& file, std::string_view root,
-                const std::function<bool(RegHive&)>& change) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
+RegResult modifyHive(const fs::path& folder, const fs::path& file, std::string_view root,
+                     const std::function<bool(RegHive&)>& change) {
+    if (!createPrivateFolders(folder)) return RegResult::AccessDenied;
     const fs::path lockPath = fs::path(file).concat(".lock");
     const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock < 0) return ERROR_ACCESS_DENIED;
+    if (lock < 0) return RegResult::AccessDenied;
     while (::flock(lock, LOCK_EX) != 0) {
         if (errno != EINTR) {
             ::close(lock);
-            return ERROR_ACCESS_DENIED;
+            return RegResult::AccessDenied;
         }
     }
     removeLeftoverCopies(file);
-    long result = ERROR_SUCCESS;
+    RegResult result = RegResult::Ok;
     auto hive = loadHive(file, root);
-    if (!hive) {
-        result = ERROR_BADDB;
+    if (!hive || !hive->exact) {
+        result = RegResult::BadStore;
     } else if (change(*hive)) {
-        if (!replaceFile(file, formatRegFile(*hive, root), 0600)) result = ERROR_WRITE_FAULT;
+        if (!replaceFile(file, formatRegFile(*hive, root), 0600)) result = RegResult::WriteFault;
     }
     ::close(lock);  // releases the lock
     return result;
@@ -161,25 +220,26 @@ bool Registry::resolve(RegHandle key, OpenKey* out) const {
     return true;
 }
 
-long Registry::openKey(RegHandle parent, std::string_view path, RegHandle* result) {
+RegResult Registry::openKey(RegHandle parent, std::string_view path, RegHandle* result) {
     OpenKey base;
-    if (result == nullptr || !resolve(parent, &base)) return ERROR_INVALID_HANDLE;
+    if (result == nullptr || !resolve(parent, &base)) return RegResult::InvalidHandle;
     const std::string full = joinPath(base.path, path);
     if (!full.empty()) {
         const auto hive = loadHive(fileOf(base.root), rootName(base.root));
-        if (!hive || findKey(*hive, full) == nullptr) return ERROR_FILE_NOT_FOUND;
+        if (!hive || findKey(*hive, full) == nullptr) return RegResult::NotFound;
     }
     *result = next_++;
     open_[*result] = OpenKey{base.root, full};
-    return ERROR_SUCCESS;
+    return RegResult::Ok;
 }
 
-long Registry::createKey(RegHandle parent, std::string_view path, RegHandle* result) {
+RegResult Registry::createKey(RegHandle parent, std::string_view path, RegHandle* result) {
     OpenKey base;
-    if (result == nullptr || !resolve(parent, &base)) return ERROR_INVALID_HANDLE;
+    if (result == nullptr || !resolve(parent, &base)) return RegResult::InvalidHandle;
+    if (holdsLineBreakOrNul(path)) return RegResult::InvalidParameter;
     const std::string full = joinPath(base.path, path);
     if (!full.empty()) {
-        const long status =
+        const RegResult status =
             modifyHive(folder_, fileOf(base.root), rootName(base.root), [&](RegHive& hive) {
                 bool changed = false;
                 std::string prefix;
@@ -196,45 +256,46 @@ long Registry::createKey(RegHandle parent, std::string_view path, RegHandle* res
                 }
                 return changed;
             });
-        if (status != ERROR_SUCCESS) return status;
+        if (status != RegResult::Ok) return status;
     }
     *result = next_++;
     open_[*result] = OpenKey{base.root, full};
-    return ERROR_SUCCESS;
+    return RegResult::Ok;
 }
 
-long Registry::queryValue(RegHandle key, std::string_view name, std::uint32_t* type, char* data,
-                          std::uint32_t* size) {
+RegResult Registry::queryValue(RegHandle key, std::string_view name, std::uint32_t* type,
+                               char* data, std::uint32_t* size) {
     OpenKey open;
-    if (!resolve(key, &open)) return ERROR_INVALID_HANDLE;
+    if (!resolve(key, &open)) return RegResult::InvalidHandle;
     const auto hive = loadHive(fileOf(open.root), rootName(open.root));
-    if (!hive) return ERROR_FILE_NOT_FOUND;
+    if (!hive) return RegResult::NotFound;
     const RegKeyBlock* block = findKey(*hive, open.path);
-    if (block == nullptr) return ERROR_FILE_NOT_FOUND;
+    if (block == nullptr) return RegResult::NotFound;
     for (const auto& value : block->values) {
         if (!regNamesEqual(value.name, name)) continue;
         const auto needed = static_cast<std::uint32_t>(value.data.size());
         if (type != nullptr) *type = value.type;
         if (data == nullptr) {
             if (size != nullptr) *size = needed;
-            return ERROR_SUCCESS;
+            return RegResult::Ok;
         }
-        if (size == nullptr) return ERROR_INVALID_HANDLE;
+        if (size == nullptr) return RegResult::InvalidHandle;
         if (*size < needed) {
             *size = needed;
-            return ERROR_MORE_DATA;
+            return RegResult::MoreData;
         }
         if (needed > 0) std::memcpy(data, value.data.data(), needed);
         *size = needed;
-        return ERROR_SUCCESS;
+        return RegResult::Ok;
     }
-    return ERROR_FILE_NOT_FOUND;
+    return RegResult::NotFound;
 }
 
-long Registry::setValue(RegHandle key, std::string_view name, std::uint32_t type, const char* data,
-                        std::uint32_t size) {
+RegResult Registry::setValue(RegHandle key, std::string_view name, std::uint32_t type,
+                             const char* data, std::uint32_t size) {
     OpenKey open;
-    if (!resolve(key, &open)) return ERROR_INVALID_HANDLE;
+    if (!resolve(key, &open)) return RegResult::InvalidHandle;
+    if (holdsLineBreakOrNul(name)) return RegResult::InvalidParameter;
     const std::string bytes = size > 0 && data != nullptr ? std::string(data, size) : std::string();
     return modifyHive(folder_, fileOf(open.root), rootName(open.root), [&](RegHive& hive) {
         RegKeyBlock* block = findKey(hive, open.path);
@@ -256,9 +317,9 @@ long Registry::setValue(RegHandle key, std::string_view name, std::uint32_t type
     });
 }
 
-long Registry::closeKey(RegHandle key) {
-    if (rootName(key) != nullptr) return ERROR_SUCCESS;
-    return open_.erase(key) == 1 ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+RegResult Registry::closeKey(RegHandle key) {
+    if (rootName(key) != nullptr) return RegResult::Ok;
+    return open_.erase(key) == 1 ? RegResult::Ok : RegResult::InvalidHandle;
 }
 
 }  // namespace platform

@@ -19,6 +19,8 @@ packages=(
     at-spi2-core python3 python3-pyatspi dbus dbus-x11
     # Qt's own texts in Russian (file dialog, standard buttons, command-line help)
     qt6-translations-l10n
+    # the platform headers checked beside <windows.h>
+    g++-mingw-w64-x86-64
     # the Debian package and its checks
     dpkg-dev lintian desktop-file-utils appstream
 )

@@ -17,6 +17,8 @@ QString read_ini_string(const QString& section, const QString& key,
     const std::string value = platform::getPrivateProfileString(
         platform::toAnsiString(section), platform::toAnsiString(key),
         platform::toAnsiString(defaultText), kReadBufferSize, file);
+    // The call gives an empty stored value as the empty text, with length 0; the reader takes
+    // the default for it as for a missing one, so an empty description reads as "0".
     return value.empty() ? defaultText : platform::fromAnsiString(value);
 }
 

@@ -90,7 +90,7 @@ void apply_server_settings(const MainForm& form, Services& services, ServerResta
 
     for (const TextField& field : textFields()) {
         if (!storedByVariant(field, variant)) continue;
-        write_reg_string(services.registry, platform::HKEY_LOCAL_MACHINE, kSettingsKey,
+        write_reg_string(services.registry, platform::RootKey::LocalMachine, kSettingsKey,
                          field.valueName, (ui.*field.edit)->text());
     }
 }

@@ -31,17 +31,17 @@ bool holdsModeList(const std::filesystem::path& folder) {
 // UTF-8 name and a windows-1251 one both come back as they went in.
 std::optional<std::filesystem::path> readRememberedFolder(platform::Registry& registry) {
     platform::RegHandle key = 0;
-    if (registry.openKey(platform::HKEY_LOCAL_MACHINE, platform::toAnsiString(kSettingsKey),
-                         &key) != platform::ERROR_SUCCESS)
+    if (registry.openKey(platform::RootKey::LocalMachine, platform::toAnsiString(kSettingsKey),
+                         &key) != platform::RegResult::Ok)
         return std::nullopt;
     const std::string name = platform::toAnsiString(kServerFolderValue);
     std::uint32_t type = 0;
     std::uint32_t size = 0;
     std::optional<std::filesystem::path> folder;
-    if (registry.queryValue(key, name, &type, nullptr, &size) == platform::ERROR_SUCCESS &&
-        type == platform::REG_SZ && size > 0) {
+    if (registry.queryValue(key, name, &type, nullptr, &size) == platform::RegResult::Ok &&
+        type == platform::ValueType::String && size > 0) {
         std::string bytes(size, '\0');
-        if (registry.queryValue(key, name, &type, bytes.data(), &size) == platform::ERROR_SUCCESS) {
+        if (registry.queryValue(key, name, &type, bytes.data(), &size) == platform::RegResult::Ok) {
             bytes.resize(std::min<std::size_t>(size, bytes.find('\0')));
             if (!bytes.empty()) folder = std::filesystem::path(bytes);
         }
@@ -52,11 +52,11 @@ std::optional<std::filesystem::path> readRememberedFolder(platform::Registry& re
 
 void rememberFolder(platform::Registry& registry, const std::filesystem::path& folder) {
     platform::RegHandle key = 0;
-    if (registry.createKey(platform::HKEY_LOCAL_MACHINE, platform::toAnsiString(kSettingsKey),
-                           &key) != platform::ERROR_SUCCESS)
+    if (registry.createKey(platform::RootKey::LocalMachine, platform::toAnsiString(kSettingsKey),
+                           &key) != platform::RegResult::Ok)
         return;
     const std::string& bytes = folder.native();
-    registry.setValue(key, platform::toAnsiString(kServerFolderValue), platform::REG_SZ,
+    registry.setValue(key, platform::toAnsiString(kServerFolderValue), platform::ValueType::String,
                       bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     registry.closeKey(key);
 }

@@ -22,12 +22,12 @@ QString read_reg_string(platform::Registry& registry, platform::RegHandle root,
     std::string buffer(kUsualValueSize, '\0');
     std::uint32_t type = 0;
     auto size = static_cast<std::uint32_t>(buffer.size());
-    long status = registry.queryValue(key, name, &type, buffer.data(), &size);
-    if (status == platform::ERROR_MORE_DATA && type == platform::REG_SZ) {
+    platform::RegResult status = registry.queryValue(key, name, &type, buffer.data(), &size);
+    if (status == platform::RegResult::MoreData && type == platform::ValueType::String) {
         buffer.resize(size);
         status = registry.queryValue(key, name, &type, buffer.data(), &size);
     }
-    if (status == platform::ERROR_SUCCESS && type == platform::REG_SZ) {
+    if (status == platform::RegResult::Ok && type == platform::ValueType::String) {
         buffer.resize(size);
         const auto nul = buffer.find('\0');
         if (nul != std::string::npos) buffer.resize(nul);
@@ -42,8 +42,8 @@ void write_reg_string(platform::Registry& registry, platform::RegHandle root,
     platform::RegHandle key = 0;
     registry.createKey(root, platform::toAnsiString(keyPath), &key);
     const std::string data = platform::toAnsiString(text);
-    registry.setValue(key, platform::toAnsiString(valueName), platform::REG_SZ, data.data(),
-                      static_cast<std::uint32_t>(data.size()));
+    registry.setValue(key, platform::toAnsiString(valueName), platform::ValueType::String,
+                      data.data(), static_cast<std::uint32_t>(data.size()));
     registry.closeKey(key);
 }
 

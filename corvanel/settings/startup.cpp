@@ -21,8 +21,8 @@ namespace {
 const QString kFooterLine = QStringLiteral("Менеджер игровых модов SA-MP сервера");
 
 QString readSetting(Services& services, const QString& valueName) {
-    return read_reg_string(services.registry, platform::HKEY_LOCAL_MACHINE, kSettingsKey, valueName,
-                           QString());
+    return read_reg_string(services.registry, platform::RootKey::LocalMachine, kSettingsKey,
+                           valueName, QString());
 }
 
 QString orDefault(const QString& stored, const QString& defaultText) {
@@ -30,7 +30,7 @@ QString orDefault(const QString& stored, const QString& defaultText) {
 }
 
 void writeSetting(Services& services, const QString& valueName, const QString& text) {
-    write_reg_string(services.registry, platform::HKEY_LOCAL_MACHINE, kSettingsKey, valueName,
+    write_reg_string(services.registry, platform::RootKey::LocalMachine, kSettingsKey, valueName,
                      text);
 }
 

@@ -229,4 +229,29 @@ TEST_F(DescriptionEditorTest, ASavedDescriptionShowsAtTheNextClickOnTheMode) {
     EXPECT_EQ(read_description(*services, "dm", "desc"), "Deathmatch");
 }
 
+// A description.ini saved by Notepad as "Unicode" (UTF-16LE) shows its descriptions, and a
+// saved description keeps the file in that encoding.
+TEST_F(DescriptionEditorTest, AUnicodeDescriptionFileIsReadAndKeptUnicode) {
+    const auto unicodeFile = [](std::u16string_view text) {
+        std::string bytes = "\xFF\xFE";
+        for (char16_t unit : text) {
+            bytes += static_cast<char>(unit & 0xFF);
+            bytes += static_cast<char>(unit >> 8);
+        }
+        return bytes;
+    };
+    writeFile("description.ini", unicodeFile(u"[dm]\r\ndesc=Бой насмерть\r\n[race]\r\ndesc=\r\n"));
+    EXPECT_EQ(read_description(*services, "DM", "desc"), "Бой насмерть");
+    EXPECT_EQ(read_description(*services, "race", "desc"), "0");
+
+    DescriptionEditor editor(*services, &window());
+    editor.show();
+    editor.ui().Text1->setText("race");
+    editor.ui().Text2->setText("Гонки по городу");
+    editor.ui().Command1->click();
+    EXPECT_EQ(readFile("description.ini"),
+              unicodeFile(u"[dm]\r\ndesc=Бой насмерть\r\n[race]\r\ndesc=Гонки по городу\r\n"));
+    EXPECT_EQ(read_description(*services, "race", "desc"), "Гонки по городу");
+}
+
 }  // namespace

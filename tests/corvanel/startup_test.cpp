@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "corvanel/settings/settings_record.h"
 #include "corvanel/settings/settings_store.h"
 #include "tests/support/corvanel_fixture.h"
@@ -19,11 +21,11 @@ namespace {
 class StartupTest : public testsupport::CorvanelTest {
 protected:
     void store(const QString& name, const QString& text) {
-        write_reg_string(registry, platform::HKEY_LOCAL_MACHINE, kSettingsKey, name, text);
+        write_reg_string(registry, platform::RootKey::LocalMachine, kSettingsKey, name, text);
     }
     void storeRaw(const char* name, std::uint32_t type, const std::string& data) {
         platform::RegHandle key = 0;
-        registry.createKey(platform::HKEY_LOCAL_MACHINE, "software\\drelwick\\Corvanel\\0.3a",
+        registry.createKey(platform::RootKey::LocalMachine, "software\\drelwick\\Corvanel\\0.3a",
                            &key);
         registry.setValue(key, name, type, data.data(), static_cast<std::uint32_t>(data.size()));
         registry.closeKey(key);
@@ -77,11 +79,11 @@ TEST_F(StartupTest, FirstStartShowsEveryDefaultAndStoresThreeValues) {
 
 TEST_F(StartupTest, StoredTextsAreShownUnchangedAndMissingOrOddOnesGiveTheDefault) {
     makeServerFolder();
-    store("hostname", "   ");                                            // blanks are content
-    store("players", "");                                                // empty: the default
-    storeRaw("npc", platform::REG_DWORD, std::string("\x05\0\0\0", 4));  // not a string
-    storeRaw("or", platform::REG_EXPAND_SZ, "77");                       // not a plain string
-    storeRaw("ir", platform::REG_SZ, std::string("12\0junk", 7));
+    store("hostname", "   ");  // blanks are content
+    store("players", "");      // empty: the default
+    storeRaw("npc", platform::ValueType::Dword, std::string("\x05\0\0\0", 4));  // not a string
+    storeRaw("or", platform::ValueType::ExpandString, "77");  // not a plain string
+    storeRaw("ir", platform::ValueType::String, std::string("12\0junk", 7));
     store("scripts", "a b");
     store("connection", "Спутник");  // neither item
     store("site", "http://x.example.org");
@@ -161,6 +163,23 @@ TEST_F(StartupTest, AStoreThatCannotBeParsedGivesTheDefaultsAndIsLeftAlone) {
     EXPECT_EQ(window().ui().Text1->text(), "Main");
     EXPECT_EQ(testsupport::CorvanelTest::readFile("../registry/HKEY_LOCAL_MACHINE.reg"),
               "not a registry file");
+}
+
+// A FIFO or a device in place of the settings file reads as an unreadable store: the window
+// starts with the defaults instead of waiting for a writer or reading without end, and the
+// special file is never written.
+TEST_F(StartupTest, ASpecialFileInPlaceOfTheSettingsFileGivesTheDefaults) {
+    makeServerFolder();
+    std::filesystem::create_directories(registryFile().parent_path());
+    ASSERT_EQ(::mkfifo(registryFile().c_str(), 0600), 0);
+    EXPECT_EQ(window().ui().Text1->text(), "Main");
+    EXPECT_EQ(std::filesystem::status(registryFile()).type(), std::filesystem::file_type::fifo);
+
+    std::filesystem::remove(registryFile());
+    std::filesystem::create_symlink("/dev/zero", registryFile());
+    restart();
+    EXPECT_EQ(window().ui().Text1->text(), "Main");
+    EXPECT_TRUE(std::filesystem::is_symlink(registryFile()));
 }
 
 }  // namespace

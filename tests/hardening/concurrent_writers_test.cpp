@@ -39,12 +39,12 @@ TEST(ConcurrentWriters, TwoProcessesStoringAtOnceLoseNothing) {
     }
 
     platform::Registry registry(folder);
-    const auto text = platform::readFile(registry.fileOf(platform::HKEY_LOCAL_MACHINE));
+    const auto text = platform::readFile(registry.fileOf(platform::RootKey::LocalMachine));
     ASSERT_TRUE(text.has_value());
     ASSERT_TRUE(platform::parseRegFile(*text, "HKEY_LOCAL_MACHINE").has_value());
 
     const auto stored = [&](const QString& name) {
-        return corvanel::read_reg_string(registry, platform::HKEY_LOCAL_MACHINE,
+        return corvanel::read_reg_string(registry, platform::RootKey::LocalMachine,
                                          corvanel::kSettingsKey, name, QStringLiteral("<missing>"))
             .toStdString();
     };

@@ -29,8 +29,8 @@ struct stat statOf(const fs::path& path) {
 class FilePermissions : public testsupport::CorvanelTest {
 protected:
     void storeHostname(const QString& text) {
-        corvanel::write_reg_string(registry, platform::HKEY_LOCAL_MACHINE, corvanel::kSettingsKey,
-                                   QStringLiteral("hostname"), text);
+        corvanel::write_reg_string(registry, platform::RootKey::LocalMachine,
+                                   corvanel::kSettingsKey, QStringLiteral("hostname"), text);
     }
 };
 

@@ -93,7 +93,7 @@ struct QuietServices {
 bool writeOnce(const std::string& kind, QuietServices& quiet, int variant) {
     corvanel::Services& services = quiet.services;
     if (kind == "registry") {
-        corvanel::write_reg_string(services.registry, platform::HKEY_LOCAL_MACHINE,
+        corvanel::write_reg_string(services.registry, platform::RootKey::LocalMachine,
                                    corvanel::kSettingsKey, QStringLiteral("hostname"),
                                    textOf(variant, QStringLiteral("Главный"), u'Ж'));
         return true;  // the store reports nothing; the test reads the file
@@ -142,10 +142,10 @@ int runConcurrent(const fs::path& folder, const QString& tag, int count) {
     }
     for (int i = 0; i < count; ++i) {
         const QString value = tag + QLatin1Char(':') + QString::number(i);
-        corvanel::write_reg_string(registry, platform::HKEY_LOCAL_MACHINE, corvanel::kSettingsKey,
-                                   tag + QString::number(i % 8), value);
-        corvanel::write_reg_string(registry, platform::HKEY_LOCAL_MACHINE, corvanel::kSettingsKey,
-                                   QStringLiteral("last"), value);
+        corvanel::write_reg_string(registry, platform::RootKey::LocalMachine,
+                                   corvanel::kSettingsKey, tag + QString::number(i % 8), value);
+        corvanel::write_reg_string(registry, platform::RootKey::LocalMachine,
+                                   corvanel::kSettingsKey, QStringLiteral("last"), value);
     }
     return 0;
 }

@@ -17,9 +17,11 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
+#include "tests/support/cyrillic_case_pairs.h"
 #include "tests/support/immutable.h"
 
 namespace {
@@ -95,14 +97,16 @@ TEST_F(IniProfileTest, ReadsValuesLikeGetPrivateProfileString) {
         {"only the first section of a name", "[dm]\r\na=1\r\n[DM]\r\ndesc=x\r\n", "dm", "desc",
          "0"},
         {"first key of a name", "[dm]\r\ndesc=1\r\ndesc=2\r\n", "dm", "desc", "1"},
-        {"empty value", "[dm]\r\ndesc=\r\n", "dm", "desc", "0"},
-        {"blank value", "[dm]\r\ndesc=  \t\r\n", "dm", "desc", "0"},
-        {"empty quoted value", "[dm]\r\ndesc=\"\"\r\n", "dm", "desc", "0"},
+        {"empty value is empty", "[dm]\r\ndesc=\r\n", "dm", "desc", ""},
+        {"blank value is empty", "[dm]\r\ndesc=  \t\r\n", "dm", "desc", ""},
+        {"empty quoted value is empty", "[dm]\r\ndesc=\"\"\r\n", "dm", "desc", ""},
         {"key without '='", "[dm]\r\ndesc\r\n", "dm", "desc", "0"},
         {"LF line ends", "[a]\nk=1\n[dm]\ndesc=x\n", "dm", "desc", "x"},
         {"CR line ends", "[a]\rk=1\r[dm]\rdesc=x\r", "dm", "desc", "x"},
         {"no final line end", "[dm]\r\ndesc=x", "dm", "desc", "x"},
         {"value ends at NUL", std::string("[dm]\r\ndesc=ab\0cd\r\n", 18), "dm", "desc", "ab"},
+        {"UTF-8 mark before the first section", "\xEF\xBB\xBF[dm]\r\ndesc=x\r\n", "dm", "desc",
+         "x"},
         {"1,200 characters cut to 999", "[dm]\r\ndesc=" + longValue + "\r\n", "dm", "desc",
          longValue.substr(0, 999)},
     };
@@ -112,6 +116,54 @@ TEST_F(IniProfileTest, ReadsValuesLikeGetPrivateProfileString) {
         if (c.content) put(*c.content);
         EXPECT_EQ(platform::getPrivateProfileString(c.section, c.key, "0", 1000, m_file),
                   c.expected);
+    }
+}
+
+// Section and key names match whichever case of a Cyrillic letter the file and the caller
+// use, and a letter matches no other letter: the file holds a section for every letter.
+TEST_F(IniProfileTest, EveryCyrillicLetterOfTheCodePageMatchesItsOtherCase) {
+    std::string upperFile;
+    std::string lowerFile;
+    for (const auto& pair : testsupport::kCyrillicCasePairs) {
+        upperFile +=
+            std::string("[s") + pair.upper + "]\r\nk" + pair.upper + "=" + pair.letter + "\r\n";
+        lowerFile +=
+            std::string("[s") + pair.lower + "]\r\nk" + pair.lower + "=" + pair.letter + "\r\n";
+    }
+    for (const auto& [stored, askedUpper] :
+         {std::pair{upperFile, false}, std::pair{lowerFile, true}}) {
+        put(stored);
+        for (const auto& pair : testsupport::kCyrillicCasePairs) {
+            SCOPED_TRACE(pair.letter);
+            const char asked = askedUpper ? pair.upper : pair.lower;
+            EXPECT_EQ(platform::getPrivateProfileString(
+                          std::string("s") + asked, std::string("k") + asked, "0", 1000, m_file),
+                      pair.letter);
+        }
+    }
+    // A write finds the stored section and key and keeps their spelling.
+    put(upperFile);
+    for (const auto& pair : testsupport::kCyrillicCasePairs) {
+        EXPECT_TRUE(platform::writePrivateProfileString(
+            std::string("s") + pair.lower, std::string("k") + pair.lower, "new", m_file));
+    }
+    std::string rewritten;
+    for (const auto& pair : testsupport::kCyrillicCasePairs) {
+        rewritten += std::string("[s") + pair.upper + "]\r\nk" + pair.upper + "=new\r\n";
+    }
+    EXPECT_EQ(content(), rewritten);
+}
+
+TEST_F(IniProfileTest, TheDefaultLosesItsTrailingSpacesOnly) {
+    put("[dm]\r\ndesc=x\r\n");
+    const std::pair<std::string, std::string> cases[] = {
+        {"default  ", "default"}, {"  lead", "  lead"}, {"tab\t", "tab\t"},
+        {"tab\t ", "tab\t"},      {"   ", ""},          {"", ""},
+    };
+    for (const auto& [given, returned] : cases) {
+        SCOPED_TRACE(given);
+        EXPECT_EQ(platform::getPrivateProfileString("dm", "none", given, 1000, m_file), returned);
+        EXPECT_EQ(platform::getPrivateProfileString("none", "desc", given, 1000, m_file), returned);
     }
 }
 
@@ -188,6 +240,75 @@ TEST_F(IniProfileTest, WritesLikeWritePrivateProfileString) {
         if (c.before) put(*c.before);
         EXPECT_TRUE(platform::writePrivateProfileString(c.section, c.key, c.value, m_file));
         EXPECT_EQ(content(), c.after);
+    }
+}
+
+// Fixtures of Unicode files, built unit by unit as Notepad saves them.
+std::string unicodeFile(std::string_view encoding, std::u16string_view text) {
+    std::string bytes;
+    if (encoding == "UTF-8") {
+        bytes = "\xEF\xBB\xBF";
+        for (char16_t u : text) {
+            if (u < 0x80) {
+                bytes += static_cast<char>(u);
+            } else if (u < 0x800) {
+                bytes += static_cast<char>(0xC0 | (u >> 6));
+                bytes += static_cast<char>(0x80 | (u & 0x3F));
+            } else {
+                bytes += static_cast<char>(0xE0 | (u >> 12));
+                bytes += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+                bytes += static_cast<char>(0x80 | (u & 0x3F));
+            }
+        }
+        return bytes;
+    }
+    const bool big = encoding == "UTF-16BE";
+    bytes = big ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t u : text) {
+        const char high = static_cast<char>(u >> 8);
+        const char low = static_cast<char>(u & 0xFF);
+        bytes += big ? high : low;
+        bytes += big ? low : high;
+    }
+    return bytes;
+}
+
+TEST_F(IniProfileTest, UnicodeFilesAreReadAndWrittenInTheirOwnEncoding) {
+    for (const char* encoding : {"UTF-16LE", "UTF-16BE", "UTF-8"}) {
+        SCOPED_TRACE(encoding);
+        put(unicodeFile(encoding,
+                        u"[dm]\r\ndesc=Дезматч\r\n[Гонки]\r\ndesc = старое \r\n"
+                        u"[jp]\r\ndesc=日本\r\n"));
+        const auto read = [&](const std::string& section) {
+            return platform::getPrivateProfileString(section, "desc", "0", 1000, m_file);
+        };
+        EXPECT_EQ(read("dm"), "\xC4\xE5\xE7\xEC\xE0\xF2\xF7");                // Дезматч
+        EXPECT_EQ(read("\xE3\xEE\xED\xEA\xE8"), "\xF1\xF2\xE0\xF0\xEE\xE5");  // гонки: старое
+        EXPECT_EQ(read("jp"), "??");  // as GetPrivateProfileStringA gives it
+        EXPECT_EQ(read("missing"), "0");
+
+        ASSERT_TRUE(platform::writePrivateProfileString("\xE3\xEE\xED\xEA\xE8", "desc",
+                                                        "\xED\xEE\xE2\xEE\xE5", m_file));  // новое
+        ASSERT_TRUE(platform::writePrivateProfileString(
+            "\xE4\xF0\xE8\xF4\xF2", "desc", "\xED\xE5\xF2 \xEE\xEF\xE8\xF1\xE0\xED\xE8\xFF",
+            m_file));  // дрифт: нет описания
+        EXPECT_EQ(content(), unicodeFile(encoding,
+                                         u"[dm]\r\ndesc=Дезматч\r\n[Гонки]\r\ndesc=новое\r\n"
+                                         u"[jp]\r\ndesc=日本\r\n[дрифт]\r\ndesc=нет описания\r\n"));
+        EXPECT_EQ(read("\xC4\xD0\xC8\xD4\xD2"), "\xED\xE5\xF2 \xEE\xEF\xE8\xF1\xE0\xED\xE8\xFF");
+    }
+}
+
+TEST_F(IniProfileTest, AUnicodeFileWithMalformedBytesIsReadButNotRewritten) {
+    const std::string files[] = {
+        std::string("\xFF\xFE[\0d\0m\0]\0\r\0\n\0k\0=\0v\0\r", 21),  // odd length
+        "\xEF\xBB\xBF[dm]\r\nk=v\r\n[x]\r\nk=\xC4\xE0\r\n",          // ANSI after a UTF-8 mark
+    };
+    for (const std::string& before : files) {
+        put(before);
+        EXPECT_EQ(platform::getPrivateProfileString("dm", "k", "0", 1000, m_file), "v");
+        EXPECT_FALSE(platform::writePrivateProfileString("dm", "k", "new", m_file));
+        EXPECT_EQ(content(), before);
     }
 }
 

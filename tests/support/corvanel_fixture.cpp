@@ -110,8 +110,9 @@ void CorvanelTest::restart() {
 }
 
 QString CorvanelTest::storedSetting(const QString& valueName) {
-    return corvanel::read_reg_string(registry, platform::HKEY_LOCAL_MACHINE, corvanel::kSettingsKey,
-                                     valueName, QStringLiteral("<missing>"));
+    return corvanel::read_reg_string(registry, platform::RootKey::LocalMachine,
+                                     corvanel::kSettingsKey, valueName,
+                                     QStringLiteral("<missing>"));
 }
 
 }  // namespace testsupport
