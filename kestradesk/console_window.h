@@ -2,6 +2,7 @@
 // The console's one window: a player id field and one button per admin action. The id field
 // offers the players that the game server at `server` reports online.
 
+#include <QIcon>
 #include <QWidget>
 
 #include <memory>
@@ -14,6 +15,9 @@ class ConsoleForm;
 }
 
 namespace kestradesk {
+
+// The console's own 32 x 32 icon.
+QIcon consoleIcon();
 
 class ConsoleWindow final : public QWidget {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -329,24 +330,27 @@ enum class Match { None, Native, ThroughWine };
 Match matchServer(const fs::path& processFolder, const ServerPlace& place) {
     std::optional<std::string> executable = readLink(processFolder / "exe");
     if (!executable) return Match::None;
-    // A program replaced on disk while it runs is still the server that runs there.
-    constexpr std::string_view kDeleted = " (deleted)";
-    if (executable->ends_with(kDeleted)) executable->resize(executable->size() - kDeleted.size());
-    if (isServerPath(fs::path(*executable), place, false)) return Match::Native;
-
     const std::optional<std::string> commandLine = readProcFile(processFolder / "cmdline");
     if (!commandLine) return Match::None;
     const std::vector<std::string> arguments = splitAtNul(*commandLine, 4);
     if (arguments.empty()) return Match::None;
     const std::optional<FileIdentity> running = identityOf(processFolder / "exe");
 
-    // The same file reached through another name (a symbolic link to a shared binary): the
-    // name it was started by tells which folder's server it is.
-    if (running && running == place.file) {
-        return isServerPath(pathOfArgument(processFolder, arguments[0], false), place, false)
-                   ? Match::Native
-                   : Match::None;
+    // A native program: the name it was started by, when that name leads to the very file it
+    // runs (a symbolic link to a shared binary shows the binary's own path as the running
+    // program, the link's folder only in the name); otherwise the path of the running file.
+    // A program replaced on disk while it runs is still the server that runs there.
+    const std::optional<fs::path> startedAs = pathOfArgument(processFolder, arguments[0], false);
+    if (running && startedAs && identityOf(*startedAs) == running) {
+        if (isServerPath(startedAs, place, false)) return Match::Native;
+        if (running == place.file) return Match::None;
+    } else {
+        constexpr std::string_view kDeleted = " (deleted)";
+        if (executable->ends_with(kDeleted))
+            executable->resize(executable->size() - kDeleted.size());
+        if (isServerPath(fs::path(*executable), place, false)) return Match::Native;
     }
+
     // Wine shows the Windows program in the place of its own name.
     if (isWineLoader(*executable)) {
         return isServerPath(pathOfArgument(processFolder, arguments[0], true), place, true)
@@ -637,6 +641,17 @@ bool requestClose(const ServerProcess& process, CloseRequest how) {
             break;
     }
     return ::kill(process.pid, signal) == 0;
+}
+
+int openExitNotifier(const ServerProcess& process) {
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, process.pid, 0));
+    if (fd < 0) return -1;
+    // Opened after the check of its start time could name a newer process of the same id.
+    if (!isRunning(process)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 std::vector<ServerProcess> requestCloseOfServer(const fs::path& serverProgram) {

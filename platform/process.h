@@ -86,6 +86,11 @@ bool requestClose(const ServerProcess& process, CloseRequest how);
 // Whether that very process still runs (not ended, not a zombie, its id not reused).
 bool isRunning(const ServerProcess& process);
 
+// A descriptor that becomes readable when that process has ended (Linux's process file
+// descriptor), for the caller to watch and close; -1 when the process is gone or the system
+// offers none. Lets a waiting caller act at once instead of at its next poll.
+int openExitNotifier(const ServerProcess& process);
+
 // Asks every running process of the server program `serverProgram` to close politely and
 // returns them.
 std::vector<ServerProcess> requestCloseOfServer(const std::filesystem::path& serverProgram);

@@ -9,6 +9,8 @@ packages=(
     build-essential cmake g++ qt6-base-dev qt6-base-dev-tools libgl-dev
     # unit tests and benchmarks
     libgtest-dev libgmock-dev googletest libbenchmark-dev
+    # file tests: the writer's calls traced, access-control lists set and read
+    strace acl
     # sanitizers, libFuzzer, formatting
     clang libclang-rt-14-dev clang-format
     # window tests: X server, window manager, tray host, input and screenshots
@@ -23,7 +25,23 @@ packages=(
     g++-mingw-w64-x86-64
     # the Debian package and its checks
     dpkg-dev lintian desktop-file-utils appstream
+    # the server's Windows build: the Windows stand-in is cross-built and run through Wine,
+    # which needs a locale of the Cyrillic code page
+    g++-mingw-w64-x86-64 wine wine64 locales
 )
+
+# Wine gives a Windows program the ANSI code page of the locale it runs under; the mode
+# manager runs the server under ru_RU.UTF-8 (windows-1251), which must be generated.
+ensure_cyrillic_locale() {
+    if locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
+        return 0
+    fi
+    if [[ $(id -u) -ne 0 ]]; then
+        echo "install-deps.sh: must run as root to generate the ru_RU.UTF-8 locale" >&2
+        exit 1
+    fi
+    localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
+}
 
 missing=()
 for package in "${packages[@]}"; do
@@ -34,6 +52,7 @@ for package in "${packages[@]}"; do
 done
 
 if ((${#missing[@]} == 0)); then
+    ensure_cyrillic_locale
     exit 0
 fi
 
@@ -50,3 +69,4 @@ if ! { apt-get update -q && apt-get install -y -q "${missing[@]}"; } >"$log" 2>&
     echo "install-deps.sh: failed to install: ${missing[*]}" >&2
     exit 1
 fi
+ensure_cyrillic_locale

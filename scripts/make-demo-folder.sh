@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Lays out a ready game server folder for corvanel: the program beside mode.txt,
 # description.ini, a gamemodes folder with small sample modes, and the stand-in server
-# as samp-server.exe. Data files that already exist are kept (they are the user's now);
+# as samp03svr (the server's Linux build, which corvanel runs natively). Data files that already exist are kept (they are the user's now);
 # the programs are refreshed from the build.
 # Usage: make-demo-folder.sh DEST BIN_DIR
 set -euo pipefail
@@ -10,7 +10,11 @@ bin=$2
 
 mkdir -p "$dest/gamemodes"
 install -m 0755 "$bin/corvanel" "$dest/corvanel"
-install -m 0755 "$bin/samp-server.exe" "$dest/samp-server.exe"
+install -m 0755 "$bin/samp-server.exe" "$dest/samp03svr"
+# An older demo folder had the stand-in as samp-server.exe, which would win over samp03svr.
+if cmp -s "$bin/samp-server.exe" "$dest/samp-server.exe"; then
+    rm -f "$dest/samp-server.exe"
+fi
 
 # Text files of the server folder are windows-1251 with CR LF line ends.
 to_ansi() { iconv -f UTF-8 -t WINDOWS-1251; }

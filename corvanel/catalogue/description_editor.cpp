@@ -1,6 +1,11 @@
 #include "description_editor.h"
 
+#include <QLineEdit>
+
+#include <algorithm>
+
 #include "corvanel/catalogue/descriptions.h"
+#include "corvanel/common/fixed_frame.h"
 #include "corvanel/common/program_messages.h"
 #include "corvanel/common/services.h"
 #include "ui_Form2.h"
@@ -10,12 +15,31 @@ namespace {
 
 const QString kEditorTitle = QStringLiteral("Ваше описание к моду");
 
+// A description is one line of description.ini (and a name one section header): a line
+// break typed or pasted into either box becomes a blank at once, so the box shows what will
+// be saved instead of losing the break silently on saving.
+void keepOnOneLine(QLineEdit* box) {
+    QObject::connect(box, &QLineEdit::textChanged, box, [box](const QString& text) {
+        if (!text.contains(u'\r') && !text.contains(u'\n')) return;
+        QString oneLine = text;
+        oneLine.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        oneLine.replace(u'\r', u' ');
+        oneLine.replace(u'\n', u' ');
+        const int cursor = box->cursorPosition() - static_cast<int>(text.size() - oneLine.size());
+        box->setText(oneLine);
+        box->setCursorPosition(std::max(cursor, 0));
+    });
+}
+
 }  // namespace
 
 DescriptionEditor::DescriptionEditor(Services& services, QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::Form2>()), services_(services) {
     ui_->setupUi(this);
+    setWindowFlags(fixedFrameFlags(FrameKind::Dialog));
     setFixedSize(size());
+    keepOnOneLine(ui_->Text1);
+    keepOnOneLine(ui_->Text2);
     connect(ui_->Text1, &QLineEdit::textChanged, this, [this] { update_editor_title(); });
     connect(ui_->Command1, &QPushButton::clicked, this, [this] { save_description(); });
 }

@@ -1,6 +1,7 @@
 #include "descriptions.h"
 
 #include "corvanel/common/program_files.h"
+#include "platform/files.h"
 #include "platform/ini_profile.h"
 #include "platform/qt/ansi_codepage.h"
 
@@ -28,6 +29,11 @@ QString read_description(Services& services, const QString& section, const QStri
 
 bool write_description(Services& services, const QString& section, const QString& key,
                        const QString& value) {
+    // The file is read, changed and written whole: another writer of the folder must not
+    // slip in between, or its section would be lost.
+    const platform::FolderWriteLock lock(services.programFolder);
+    if (!lock.held()) return false;
+    platform::removeLeftoverTemporaries(programFile(services, kDescriptions));
     return platform::writePrivateProfileString(
         platform::toAnsiString(section), platform::toAnsiString(key), platform::toAnsiString(value),
         programFile(services, kDescriptions));

@@ -17,7 +17,8 @@ QString read_ini_string(const QString& section, const QString& key,
 // The stored description, or "0" when the mode has none.
 QString read_description(Services& services, const QString& section, const QString& key);
 
-// Stores a description; false when the file could not be written.
+// Stores a description under the program folder's write lock; false, with errno set, when the
+// file could not be written.
 bool write_description(Services& services, const QString& section, const QString& key,
                        const QString& value);
 

@@ -6,10 +6,14 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <cerrno>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "corvanel/catalogue/descriptions.h"
 #include "corvanel/catalogue/mode_list_file.h"
+#include "corvanel/common/file_error_reason.h"
 #include "corvanel/common/program_files.h"
 #include "corvanel/common/program_messages.h"
 #include "corvanel/common/services.h"
@@ -33,16 +37,70 @@ std::filesystem::path nativePath(const QString& text) {
     return std::filesystem::path(QFile::encodeName(text).toStdString());
 }
 
-// The mode name of a file name part: all but its last four characters. None when the part
-// is too short to have them, or when the name could not stand in mode.txt and
-// description.ini as it is: a line break would split its record, and a character outside
-// the ANSI code page would be stored as "?", listing a name that matches no file.
-std::optional<QString> modeNameOf(const QString& fileName) {
-    if (fileName.size() < kExtensionLength) return std::nullopt;
+// The mode name of a file name part: all but its last four characters. Otherwise the reason
+// the file cannot be installed: the part is too short to have them, or the name could not
+// stand in mode.txt and description.ini as it is (a line break would split its record, and a
+// character outside the ANSI code page would be stored as "?", listing a name that matches no
+// file).
+struct ModeName {
+    QString name;
+    QString refusal;  // empty when the name is usable
+};
+
+ModeName modeNameOf(const QString& fileName) {
+    const QString refused = QStringLiteral("Файл ''%1'' нельзя установить: ").arg(fileName);
+    if (fileName.size() < kExtensionLength) {
+        return {{},
+                refused + QStringLiteral("имя мода — это имя файла без последних четырёх "
+                                         "символов, а имя файла короче четырёх символов!")};
+    }
     const QString name = fileName.left(fileName.size() - kExtensionLength);
-    if (name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n'))) return std::nullopt;
-    if (platform::fromAnsi(platform::toAnsi(name)) != name) return std::nullopt;
-    return name;
+    if (name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n'))) {
+        return {{},
+                QStringLiteral("Файл нельзя установить: в его имени есть перенос строки, а имя "
+                               "мода должно умещаться в одну строку списка!")};
+    }
+    if (platform::fromAnsi(platform::toAnsi(name)) != name) {
+        return {{},
+                refused + QStringLiteral("в имени мода есть символы, которых нет в кодировке "
+                                         "windows-1251!")};
+    }
+    return {name, {}};
+}
+
+InstallOutcome failedAt(InstallStep step) { return {step, errno, false}; }
+
+// What the install's message says, by the step it reached.
+QString outcomeText(const InstallOutcome& outcome, const QString& fileName,
+                    const QString& modeName) {
+    const QString reason = fileErrorReason(outcome.error);
+    switch (outcome.reached) {
+        case InstallStep::Lock:
+            return QStringLiteral("Не удалось установить мод ''%1'': %2. Ничего не изменено!")
+                .arg(modeName, reason);
+        case InstallStep::Copy:
+            return QStringLiteral(
+                       "Не удалось скопировать файл ''%1'' в папку ''gamemodes'': %2. Мод не "
+                       "установлен!")
+                .arg(fileName, reason);
+        case InstallStep::ModeList:
+            return QStringLiteral(
+                       "Файл ''%1'' скопирован в папку ''gamemodes'', но мод ''%2'' не удалось "
+                       "добавить в список ''mode.txt'': %3. Описание не записано!")
+                .arg(fileName, modeName, reason);
+        case InstallStep::Description:
+            return QStringLiteral(
+                       "Мод ''%1'' добавлен в список, но не удалось сохранить описание к моду в "
+                       "''description.ini'': %2!")
+                .arg(modeName, reason);
+        case InstallStep::Done:
+            break;
+    }
+    if (outcome.alreadyListed) {
+        return QStringLiteral("Мод ''%1'' уже есть в списке: его файл успешно обновлён!")
+            .arg(modeName);
+    }
+    return QStringLiteral("Мод ''%1'' успешно добавлен в список!").arg(modeName);
 }
 
 }  // namespace
@@ -54,18 +112,19 @@ void choose_mode_file(const MainForm& form, Services& services) {
     if (path.isEmpty()) return;
 
     const QString fileName = QFileInfo(path).fileName();
-    const std::optional<QString> modeName = modeNameOf(fileName);
-    if (!modeName) {
+    const ModeName modeName = modeNameOf(fileName);
+    if (!modeName.refusal.isEmpty()) {
         // The choice is dropped whole and the install commands go off, so that no install
         // can pair this file with the name of an earlier choice.
         setChosenPath(form, QString());
         form.ui.File2->clear();
         form.ui.Label12->clear();
+        showMessage(services, &form.window, modeName.refusal, platform::MessageIcon::Warning);
         return;
     }
     setChosenPath(form, path);
     form.ui.File2->setText(fileName);
-    form.ui.Label12->setText(*modeName);
+    form.ui.Label12->setText(modeName.name);
 }
 
 void update_install_commands(const MainForm& form) {
@@ -74,29 +133,57 @@ void update_install_commands(const MainForm& form) {
     form.ui.mode_install->setEnabled(chosen);
 }
 
+InstallOutcome installModeFiles(Services& services, const std::filesystem::path& source,
+                                const QString& fileName, const QString& modeName) {
+    // Another program writing this folder's mode.txt or description.ini waits until the
+    // record and the description are both in place.
+    const platform::FolderWriteLock lock(services.programFolder);
+    if (!lock.held()) return failedAt(InstallStep::Lock);
+
+    // A file chosen inside gamemodes is its own target: it stays intact and is registered
+    // like any other, so a mode put there by hand can be listed this way.
+    const std::filesystem::path target =
+        services.programFolder / kGameModesFolder / nativePath(fileName);
+    platform::removeLeftoverTemporaries(target);
+    if (!platform::copyFile(source, target)) return failedAt(InstallStep::Copy);
+
+    // The record goes after what the file holds now; a name listed already gets none.
+    const std::filesystem::path modeList = programFile(services, kModeList);
+    std::string listed;
+    if (std::optional<std::string> bytes = platform::readFile(modeList)) {
+        listed = std::move(*bytes);
+    } else if (errno != ENOENT) {
+        return failedAt(InstallStep::ModeList);  // there, but not readable as a text file
+    }
+    const QStringList lines = decodeModeListLines(listed);
+    InstallOutcome outcome;
+    outcome.alreadyListed = lines.size() > 1 && lines.indexOf(modeName, 1) >= 1;
+    if (!outcome.alreadyListed &&
+        !platform::appendToFile(modeList, platform::toAnsiString(modeListRecord(listed, modeName)),
+                                0644)) {
+        return failedAt(InstallStep::ModeList);
+    }
+
+    // The operator's own description stays; the placeholder goes only where there is none.
+    const QString key = QStringLiteral("desc");
+    if (read_ini_string(modeName, key, programFile(services, kDescriptions), QString()).isEmpty() &&
+        !write_description(services, modeName, key, QStringLiteral("нет описания"))) {
+        return failedAt(InstallStep::Description);
+    }
+    return outcome;
+}
+
 void install_mode(const MainForm& form, Services& services) {
     const QString source = form.ui.Label11->text();
     const QString fileName = form.ui.File2->text();
     const QString modeName = form.ui.Label12->text();
     if (source.isEmpty()) return;
 
-    // A file chosen inside gamemodes is its own target: it stays intact and is registered
-    // like any other, so a mode put there by hand can be listed this way.
-    const std::filesystem::path target =
-        services.programFolder / kGameModesFolder / nativePath(fileName);
-    if (!platform::copyFile(nativePath(source), target)) return;
-
-    if (!platform::appendToFile(programFile(services, kModeList),
-                                platform::toAnsiString(modeListRecord(modeName)))) {
-        return;
-    }
-    if (!write_description(services, modeName, QStringLiteral("desc"),
-                           QStringLiteral("нет описания"))) {
-        return;
-    }
-    showMessage(services, &form.window,
-                QStringLiteral("Мод ''%1'' успешно добавлен в список!").arg(modeName),
-                platform::MessageIcon::Information);
+    const InstallOutcome outcome =
+        installModeFiles(services, nativePath(source), fileName, modeName);
+    showMessage(services, &form.window, outcomeText(outcome, fileName, modeName),
+                outcome.reached == InstallStep::Done ? platform::MessageIcon::Information
+                                                     : platform::MessageIcon::Critical);
 }
 
 }  // namespace corvanel

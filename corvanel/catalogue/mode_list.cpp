@@ -2,9 +2,12 @@
 
 #include <QMainWindow>
 
+#include <cerrno>
+
 #include "corvanel/catalogue/descriptions.h"
 #include "corvanel/catalogue/mode_list_box.h"
 #include "corvanel/catalogue/mode_list_file.h"
+#include "corvanel/common/file_error_reason.h"
 #include "corvanel/common/program_files.h"
 #include "corvanel/common/program_messages.h"
 #include "corvanel/common/services.h"
@@ -42,8 +45,15 @@ bool refresh_mode_list(const MainForm& form, Services& services, const QString& 
 
 void load_mode_list(const MainForm& form, Services& services, const QString& countPrefix) {
     // One read serves both the count and the items; a file that vanished or cannot be read
-    // after the existence test reads as empty.
+    // after the existence test reads as empty, and the operator is told why.
     const auto bytes = platform::readFile(programFile(services, kModeList));
+    if (!bytes) {
+        const int error = errno;
+        showMessage(services, &form.window,
+                    QStringLiteral("Файл ''%1'' не удаётся прочитать: %2!")
+                        .arg(QString::fromLatin1(kModeList), fileErrorReason(error)),
+                    platform::MessageIcon::Critical);
+    }
     QStringList lines =
         bytes ? decodeModeListLines(QByteArrayView(bytes->data(), bytes->size())) : QStringList();
     // A file of zero bytes has no header line to skip: it lists nothing and counts 0.

@@ -30,16 +30,19 @@ std::optional<ByteTable> decodedBytes() {
 QStringList splitModeListLines(const QString& text) {
     QStringList lines;
     const qsizetype size = text.size();
+    const QLatin1Char lineEnd(text.contains(QLatin1Char('\r')) ? '\r' : '\n');
     qsizetype start = 0;
     while (start < size) {
-        const qsizetype end = text.indexOf(QLatin1Char('\r'), start);
+        const qsizetype end = text.indexOf(lineEnd, start);
         if (end < 0) {
             lines.append(text.mid(start));
             break;
         }
         lines.append(text.mid(start, end - start));
         start = end + 1;
-        if (start < size && text[start] == QLatin1Char('\n')) ++start;
+        if (lineEnd == QLatin1Char('\r') && start < size && text[start] == QLatin1Char('\n')) {
+            ++start;
+        }
     }
     return lines;
 }
@@ -50,22 +53,30 @@ QStringList decodeModeListLines(QByteArrayView bytes) {
     QStringList lines;
     const char* start = bytes.data();
     const char* const end = start + bytes.size();
+    const size_t size = static_cast<size_t>(bytes.size());
+    const char endByte = std::memchr(start, '\r', size) != nullptr ? '\r' : '\n';
     while (start < end) {
-        const void* cr = std::memchr(start, '\r', static_cast<size_t>(end - start));
-        const char* const lineEnd = cr != nullptr ? static_cast<const char*>(cr) : end;
+        const void* found = std::memchr(start, endByte, static_cast<size_t>(end - start));
+        const char* const lineEnd = found != nullptr ? static_cast<const char*>(found) : end;
         QString line(lineEnd - start, Qt::Uninitialized);
         std::transform(start, lineEnd, reinterpret_cast<char16_t*>(line.data()),
                        [&](char byte) { return (*table)[static_cast<unsigned char>(byte)]; });
         lines.append(std::move(line));
         if (lineEnd == end) break;
         start = lineEnd + 1;
-        if (start < end && *start == '\n') ++start;
+        if (endByte == '\r' && start < end && *start == '\n') ++start;
     }
     return lines;
 }
 
-QString modeListRecord(const QString& modeName) {
-    return QLatin1Char('\r') + modeName + QStringLiteral("\r\n");
+QString modeListRecord(QByteArrayView fileBytes, const QString& modeName) {
+    const bool hasCr = fileBytes.contains('\r');
+    if (!hasCr && fileBytes.contains('\n')) {
+        const QString lineEnd = QStringLiteral("\n");
+        return (fileBytes.endsWith('\n') ? QString() : lineEnd) + modeName + lineEnd;
+    }
+    const bool lastLineEnded = fileBytes.endsWith('\r') || fileBytes.endsWith("\r\n");
+    return (lastLineEnded ? QString() : QStringLiteral("\r")) + modeName + QStringLiteral("\r\n");
 }
 
 }  // namespace corvanel

@@ -55,6 +55,9 @@ public:
     virtual bool requestClose(const platform::ServerProcess& process,
                               platform::CloseRequest how) = 0;
     virtual bool isRunning(const platform::ServerProcess& process) = 0;
+    // A descriptor readable once the process has ended, owned by the caller; -1 where there
+    // is none, and the caller notices the end at its next tick.
+    virtual int openExitNotifier(const platform::ServerProcess&) { return -1; }
 };
 
 // Opens a web address in the user's browser.

@@ -5,7 +5,10 @@
 #include <QLineEdit>
 #include <QMainWindow>
 
+#include <cerrno>
+
 #include "corvanel/catalogue/mode_list.h"
+#include "corvanel/common/file_error_reason.h"
 #include "corvanel/common/program_messages.h"
 #include "corvanel/common/services.h"
 #include "corvanel/settings/settings_record.h"
@@ -64,14 +67,22 @@ void apply_server_settings(const MainForm& form, Services& services, ServerResta
 
     const QString modeName = selected_mode_name(form);
     if (const auto refusal = emptyFieldRefusal(ui, modeName, variant)) return warn(*refusal);
-    // A count that is no number, or beyond the 16-bit range, ends the command silently.
+    // A count that is no number, or beyond the 16-bit range, ends the command with a warning.
     const std::optional<qint16> players = readPlayerCount(ui.Text2->text());
-    if (!players) return;
+    if (!players) return warn(playerCountNotNumberMessage());
     if (const auto refusal = playerRangeRefusal(*players)) return warn(*refusal);
-    if (const auto refusal = lineBreakRefusal(ui, modeName, variant)) return warn(*refusal);
+    if (const auto refusal = writtenTextRefusal(ui, modeName, variant)) return warn(*refusal);
 
-    // A file that cannot be written ends the command silently; the old one stays whole.
-    if (!write_server_config(services, readServerSettings(ui, modeName), variant)) return;
+    // A file that cannot be written ends the command with the reason; the old one stays
+    // whole and the form's values are not stored.
+    if (!write_server_config(services, readServerSettings(ui, modeName), variant)) {
+        const int error = errno;
+        showMessage(services, &form.window,
+                    QStringLiteral("Не удалось записать файл ''server.cfg'': %1!")
+                        .arg(fileErrorReason(error)),
+                    platform::MessageIcon::Critical);
+        return;
+    }
 
     if (!serverProgramPresent(services)) {
         showMessage(services, &form.window, missingServerMessage(variant),

@@ -51,8 +51,13 @@ QByteArray serverConfigBytes(const ServerSettings& s, CommandVariant variant) {
 bool write_server_config(const Services& services, const ServerSettings& settings,
                          CommandVariant variant) {
     const QByteArray bytes = serverConfigBytes(settings, variant);
+    const platform::FolderWriteLock lock(services.programFolder);
+    if (!lock.held()) return false;
+    platform::removeLeftoverTemporaries(programFile(services, kServerConfig));
+    // It holds the rcon password: a new file is for its owner only; an existing one keeps the
+    // mode the operator gave it.
     return platform::replaceFile(programFile(services, kServerConfig),
-                                 std::string_view(bytes.constData(), bytes.size()));
+                                 std::string_view(bytes.constData(), bytes.size()), 0600);
 }
 
 }  // namespace corvanel

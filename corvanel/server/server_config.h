@@ -36,7 +36,8 @@ int lanFlagOf(const QString& connectionType);
 QByteArray serverConfigBytes(const ServerSettings& settings, CommandVariant variant);
 
 // Replaces `server.cfg` in the program folder whole: a failed write leaves the old file as it
-// was. False when it could not be written (a read-only file or folder, a full disk).
+// was. False, with errno set, when it could not be written (a read-only file or folder, a full
+// disk). A new file is readable by its owner only.
 bool write_server_config(const Services& services, const ServerSettings& settings,
                          CommandVariant variant);
 

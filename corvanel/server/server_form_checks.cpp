@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "corvanel/common/field_text.h"
 #include "ui_Form1.h"
 
 namespace corvanel {
@@ -44,8 +45,6 @@ std::vector<QLineEdit*> writtenBoxes(const Ui::Form1& ui, CommandVariant variant
     return boxes;
 }
 
-bool holdsLineBreak(const QString& text) { return text.contains(u'\r') || text.contains(u'\n'); }
-
 }  // namespace
 
 std::optional<QString> emptyFieldRefusal(const Ui::Form1& ui, const QString& modeName,
@@ -64,19 +63,22 @@ std::optional<QString> playerRangeRefusal(qint16 players) {
     return std::nullopt;
 }
 
-std::optional<QString> lineBreakRefusal(const Ui::Form1& ui, const QString& modeName,
-                                        CommandVariant variant) {
-    if (holdsLineBreak(modeName)) {
-        return QStringLiteral("Название мода не может содержать перевод строки!");
+std::optional<QString> writtenTextRefusal(const Ui::Form1& ui, const QString& modeName,
+                                          CommandVariant variant) {
+    if (const auto fault = fieldTextFault(modeName)) {
+        return QStringLiteral("Название мода %1!").arg(*fault);
     }
     for (const QLineEdit* box : writtenBoxes(ui, variant)) {
-        if (holdsLineBreak(box->text())) {
-            // The box's own name, as the form and screen readers show it.
-            return QStringLiteral("Поле ''%1'' не может содержать перевод строки!")
-                .arg(box->accessibleName());
+        // The box's own name, as the form and screen readers show it.
+        if (const auto fault = fieldTextFault(box->text())) {
+            return fieldTextRefusal(box->accessibleName(), *fault);
         }
     }
     return std::nullopt;
+}
+
+QString playerCountNotNumberMessage() {
+    return QStringLiteral("Число игроков должно быть числом от 32 до 100!");
 }
 
 }  // namespace corvanel

@@ -22,9 +22,13 @@ std::optional<QString> emptyFieldRefusal(const Ui::Form1& ui, const QString& mod
 // Tests 12 and 13: the player count from 32 to 100.
 std::optional<QString> playerRangeRefusal(qint16 players);
 
-// Every text written into `server.cfg` is one line: a CR or LF in the mode name or a box would
-// add directives of its own. Only what the variant writes is tested.
-std::optional<QString> lineBreakRefusal(const Ui::Form1& ui, const QString& modeName,
-                                        CommandVariant variant);
+// Every text written into `server.cfg` must arrive as typed, on one line: a CR, LF or NUL in
+// the mode name or a box, or a character windows-1251 lacks, is refused with a warning that
+// names the box. Only what the variant writes (and so stores) is tested.
+std::optional<QString> writtenTextRefusal(const Ui::Form1& ui, const QString& modeName,
+                                          CommandVariant variant);
+
+// A player count that is no number, or lies beyond what the range test can read.
+QString playerCountNotNumberMessage();
 
 }  // namespace corvanel

@@ -1,6 +1,9 @@
 #include "server_restart.h"
 
+#include <QSocketNotifier>
 #include <QWidget>
+
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -51,8 +54,23 @@ void ServerRestart::closeRunningServers() {
         const bool known = std::any_of(closing_.begin(), closing_.end(), [&](const auto& p) {
             return p.pid == process.pid && p.started == process.started;
         });
-        if (!known) closing_.push_back(process);
+        if (known) continue;
+        closing_.push_back(process);
+        watchExit(process);
     }
+}
+
+void ServerRestart::watchExit(const platform::ServerProcess& process) {
+    const int fd = services_.processes.openExitNotifier(process);
+    if (fd < 0) return;
+    auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QSocketNotifier* watched = notifier.get();
+    QObject::connect(watched, &QSocketNotifier::activated, this, [this, watched] {
+        // Once ended, the descriptor stays readable: one wake-up is all it gives.
+        watched->setEnabled(false);
+        if (pending() && phase_ == Phase::Closing) advanceClosing();
+    });
+    exitNotifiers_.push_back(std::move(notifier));
 }
 
 void ServerRestart::arm(Phase phase) {
@@ -68,6 +86,12 @@ void ServerRestart::finish() {
     Timer1->stop();
     action_ = Action::None;
     closing_.clear();
+    for (auto& notifier : exitNotifiers_) {
+        const int fd = static_cast<int>(notifier->socket());
+        notifier.reset();
+        ::close(fd);
+    }
+    exitNotifiers_.clear();
     firmSent_ = killSent_ = false;
     if (wasPending) emit pendingChanged(false);
 }
@@ -134,7 +158,10 @@ void ServerRestart::tick() {
         }
         return;
     }
+    advanceClosing();
+}
 
+void ServerRestart::advanceClosing() {
     std::erase_if(closing_, [this](const platform::ServerProcess& process) {
         return !services_.processes.isRunning(process);
     });

@@ -11,10 +11,12 @@
 #include <QString>
 #include <QTimer>
 
+#include <memory>
 #include <vector>
 
 #include "platform/process.h"
 
+class QSocketNotifier;
 class QWidget;
 
 namespace corvanel {
@@ -73,6 +75,9 @@ private:
     enum class Phase { Closing, Watching };
 
     void tick();
+    // The closing phase's step, run on every tick and as soon as an old process ends.
+    void advanceClosing();
+    void watchExit(const platform::ServerProcess& process);
     void closeRunningServers();
     bool refuseUnstartable(QWidget* messageParent);
     void startNow();
@@ -91,6 +96,9 @@ private:
     // Ticks since the operation was last armed.
     qint16 restart_ticks = 0;
     std::vector<platform::ServerProcess> closing_;
+    // Wake the closing phase the moment an old process ends, so the new server starts
+    // without waiting for the next tick.
+    std::vector<std::unique_ptr<QSocketNotifier>> exitNotifiers_;
     bool firmSent_ = false;
     bool killSent_ = false;
     platform::ServerProcess started_{};

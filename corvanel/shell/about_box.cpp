@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 
+#include "corvanel/common/fixed_frame.h"
 #include "corvanel/common/services.h"
 #include "corvanel/settings/settings_record.h"
 #include "corvanel/shell/form_fonts.h"
@@ -20,6 +21,7 @@ const QString& programWebAddress() { return kDefaultSite; }
 AboutBox::AboutBox(QWidget* parent, Services& services, MainWindowTray& tray)
     : QDialog(parent), ui_(std::make_unique<Ui::Form3>()), services_(services), tray_(tray) {
     ui_->setupUi(this);
+    setWindowFlags(fixedFrameFlags(FrameKind::Dialog));
     apply_about_box_fonts(*this, *ui_);
     if (parent != nullptr) setWindowIcon(parent->windowIcon());
     // Texts set when the box loads.

@@ -64,6 +64,10 @@ bool PlatformProcesses::isRunning(const platform::ServerProcess& process) {
     return platform::isRunning(process);
 }
 
+int PlatformProcesses::openExitNotifier(const platform::ServerProcess& process) {
+    return platform::openExitNotifier(process);
+}
+
 bool DesktopUrlOpener::openUrl(const QString& url) { return QDesktopServices::openUrl(QUrl(url)); }
 
 }  // namespace corvanel

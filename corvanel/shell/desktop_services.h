@@ -40,6 +40,7 @@ public:
         const std::filesystem::path& serverProgram) override;
     bool requestClose(const platform::ServerProcess& process, platform::CloseRequest how) override;
     bool isRunning(const platform::ServerProcess& process) override;
+    int openExitNotifier(const platform::ServerProcess& process) override;
 };
 
 class DesktopUrlOpener final : public UrlOpener {

@@ -1,12 +1,16 @@
 #include "main_window.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenuBar>
 
 #include "corvanel/catalogue/description_editor.h"
 #include "corvanel/catalogue/installation.h"
 #include "corvanel/catalogue/mode_list.h"
 #include "corvanel/catalogue/mode_list_box.h"
+#include "corvanel/common/fixed_frame.h"
 #include "corvanel/common/services.h"
 #include "corvanel/server/apply_server_settings.h"
 #include "corvanel/server/server_state_window.h"
@@ -29,9 +33,11 @@ constexpr int kInnerHeight = 531;
 MainWindow::MainWindow(Services& services, QWidget* parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::Form1>()), services_(services) {
     ui_->setupUi(this);
+    setWindowFlags(fixedFrameFlags(FrameKind::MainWindow));
     ui_->centralwidget->setFixedSize(kInnerWidth, kInnerHeight);
     setFixedSize(kInnerWidth, kInnerHeight + menuBar()->sizeHint().height());
     connectHandlers();
+    giveShortcutsToTheMenu();
 }
 
 MainWindow::~MainWindow() = default;
@@ -54,6 +60,10 @@ void MainWindow::connectHandlers() {
 
     // Mode catalogue: the mode list.
     connect(ui.List1, &ModeListBox::itemSelectionChanged, this,
+            [this] { show_mode_selection(form(), services_); });
+    // A click on the selected mode changes no selection, yet its description may have been
+    // saved anew meanwhile: every click shows it as it is now.
+    connect(ui.List1, &ModeListBox::clicked, this,
             [this] { show_mode_selection(form(), services_); });
     connect(ui.Command1, &QPushButton::clicked, this,
             [this] { refresh_mode_list(form(), services_, kCountPrefix); });
@@ -95,6 +105,28 @@ void MainWindow::connectHandlers() {
             [this] { show_help_message(this, services_); });
     connect(ui.menu_about, &QAction::triggered, this,
             [this] { show_about_box(this, services_, *tray_); });
+}
+
+// A text box or the editable Combo1 claims keys such as Ctrl+A (select all) and Ctrl+E (end of
+// line) for itself before the menu sees them. The controls of this window ask the window
+// first: a key that is a menu command's shortcut is left to the menu.
+void MainWindow::giveShortcutsToTheMenu() {
+    for (QWidget* control : findChildren<QWidget*>()) control->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const QAction* action : findChildren<QAction*>()) {
+            if (action->isEnabled() && !action->shortcut().isEmpty() &&
+                action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
+                // Not accepted: the key goes on to the shortcut, not to the control.
+                event->ignore();
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -37,9 +37,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Keeps the menu's shortcut keys for the menu wherever the focus is in the window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void connectHandlers();
+    void giveShortcutsToTheMenu();
 
     std::unique_ptr<Ui::Form1> ui_;
     Services& services_;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -14,6 +15,7 @@
 
 #include "corvanel/catalogue/description_editor.h"
 #include "corvanel/catalogue/descriptions.h"
+#include "corvanel/catalogue/mode_list_box.h"
 #include "tests/support/corvanel_fixture.h"
 #include "tests/support/immutable.h"
 #include "ui_Form1.h"
@@ -143,6 +145,30 @@ TEST_F(DescriptionEditorTest, SaveRefusesAnEmptyFieldAndKeepsTheInput) {
     }
 }
 
+// A description is one line: a pasted or typed line break becomes a blank in the box at once,
+// and what the box shows is what is saved.
+TEST_F(DescriptionEditorTest, LineBreaksBecomeBlanksAsTheyArrive) {
+    DescriptionEditor editor(*services, &window());
+    editor.show();
+    const std::pair<QString, QString> cases[] = {
+        {"line one\nline two", "line one line two"},
+        {"a\r\nb\rc\n", "a b c "},
+        {"\n", " "},
+    };
+    for (const auto& [typed, shown] : cases) {
+        editor.ui().Text2->setText(typed);
+        EXPECT_EQ(editor.ui().Text2->text(), shown);
+    }
+    editor.ui().Text1->setText("d\nm");
+    EXPECT_EQ(editor.ui().Text1->text(), "d m");
+    editor.ui().Text1->setText("dm");
+    editor.ui().Text2->setText("line one\nline two");
+    editor.ui().Command1->click();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Information);
+    EXPECT_EQ(readFile("description.ini"), "[dm]\r\ndesc=line one line two\r\n");
+}
+
 TEST_F(DescriptionEditorTest, BlanksAreContentAndANewNameGetsASectionOfItsOwn) {
     DescriptionEditor editor(*services, &window());
     editor.show();
@@ -223,8 +249,15 @@ TEST_F(DescriptionEditorTest, ASavedDescriptionShowsAtTheNextClickOnTheMode) {
                         editor.ui().Command1->click();
                     });
     EXPECT_EQ(ui.Text3->toPlainText(), "old");
-    ui.List1->clearSelection();
-    ui.List1->setCurrentRow(0);
+    // A click on the mode that is still selected.
+    const QPoint at = ui.List1->visualRect(ui.List1->model()->index(0, 0)).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, ui.List1->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(ui.List1->viewport(), &event);
+    }
+    EXPECT_EQ(ui.List1->selectedRow(), 0);
     EXPECT_EQ(ui.Text3->toPlainText(), "Deathmatch");
     EXPECT_EQ(read_description(*services, "dm", "desc"), "Deathmatch");
 }

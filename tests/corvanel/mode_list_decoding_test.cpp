@@ -27,6 +27,8 @@ TEST(ModeListDecodingTest, LinesAreThoseOfTheDecodedText) {
         "\r\n\r\n",
         "\n\r\n\n",
         "h\rdm\r\nrace",
+        "h\ndm\n\nrace\n",
+        "\n",
         "\xd1\xef\xe8\xf1\xee\xea\r\n\xe4\xe5\xec\xee\r\n\x98\xff\r",
         everyByteBetweenLineEnds(),
     };

@@ -5,12 +5,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "corvanel/catalogue/mode_list.h"
 #include "corvanel/catalogue/mode_list_box.h"
 #include "tests/support/corvanel_fixture.h"
+#include "tests/support/without_file_override.h"
 #include "ui_Form1.h"
 
 using namespace corvanel;
@@ -67,6 +71,12 @@ TEST_F(ModeListTest, EveryLineAfterTheHeaderIsAnItemAsItStands) {
          "h\r\nrace\r\n\rdm\r\n\rtdm\r\n",
          {"race", "", "dm", "", "tdm"}},
         {"more than 16,384 lines", manyNames(20000), manyItems(20000)},
+        // Saved on Linux: without any CR, each LF ends a line.
+        {"LF only", "h\ndm\nrace\n", {"dm", "race"}},
+        {"LF only, no final line end", "h\ndm\n\nrace", {"dm", "", "race"}},
+        {"LF only, windows-1251 names", "h\n\xe4\xe5\xec\xee\n", {"демо"}},
+        // One CR anywhere: the file keeps the CR rule, its other LFs are characters.
+        {"mixed keeps the CR rule", "h\ndm\r\nrace\nx\r\n", {"race\nx"}},
     };
     makeServerFolder();
     for (const ModeListCase& c : cases) {
@@ -140,6 +150,36 @@ TEST_F(ModeListTest, StartUpEndsWhenARequiredFileIsMissing) {
         EXPECT_EQ(ui().List1->count(), 0);
         if (c.asFolder) std::filesystem::remove(missing);
     }
+}
+
+// A mode.txt that is there but cannot be read: said at start-up and on both refreshes, the
+// list empty with the count 0, the program going on and the file untouched.
+TEST_F(ModeListTest, UnreadableModeListIsReportedAndListsNothing) {
+    makeServerFolder("h\r\ndm\r\n");
+    const std::filesystem::path modeList = services->programFolder / "mode.txt";
+    std::filesystem::permissions(modeList, std::filesystem::perms::none);
+    const testsupport::WithoutFileOverride asUser;
+    if (::geteuid() == 0 && !asUser.active()) GTEST_SKIP() << "cannot drop root's file override";
+    const QString unreadable = QStringLiteral(
+        "Файл ''mode.txt'' не удаётся прочитать: нет доступа: не хватает прав или файл защищён от "
+        "записи!");
+
+    const std::function<void()> loads[] = {[&] { ASSERT_EQ(startWindow(), StartupResult::Shown); },
+                                           [&] { ui().Command1->click(); },
+                                           [&] { ui().update_list->trigger(); }};
+    for (const auto& load : loads) {
+        messages.shown.clear();
+        load();
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].title, "CORVANEL");
+        EXPECT_EQ(messages.shown[0].text, unreadable);
+        EXPECT_EQ(messages.shown[0].icon, platform::MessageIcon::Critical);
+        EXPECT_EQ(ui().List1->count(), 0);
+        EXPECT_TRUE(ui().Label4->text().endsWith(": 0"));
+    }
+    EXPECT_EQ(programEnd.ended, 0);
+    std::filesystem::permissions(modeList, std::filesystem::perms::owner_read);
+    EXPECT_EQ(readFile("mode.txt"), "h\r\ndm\r\n");
 }
 
 TEST_F(ModeListTest, RefreshEndsTheProgramWhenModeListIsGone) {

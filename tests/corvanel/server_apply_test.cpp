@@ -1,7 +1,7 @@
 // The OK command in both variants on the real form: the tests of the form in their order,
 // the player count, the exact bytes of server.cfg, the missing server program, the refusal
-// of line breaks and an unwritable server.cfg. Processes are only recorded here; the real
-// restart is in server_restart_test.cpp.
+// of texts that cannot reach the file as typed, and the failures that are reported. Processes are
+// only recorded here; the real restart is in server_restart_test.cpp.
 
 #include <QAction>
 #include <QCheckBox>
@@ -12,9 +12,16 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <sys/mount.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "corvanel/server/command_variant.h"
 #include "corvanel/settings/settings_record.h"
@@ -213,9 +220,68 @@ INSTANTIATE_TEST_SUITE_P(BothVariants, FormTestOrder,
                                     variantName(std::get<1>(p.param));
                          });
 
+// ---- Each neighbouring pair of the eleven tested inputs cleared at once: the earlier one's
+// message wins (in the menu variant the web address and the password are not tested).
+
+struct TestedInput {
+    QLineEdit* Ui::Form1::*box;  // nullptr: the mode
+    const char* message;
+    bool testedByMenu;
+};
+
+const TestedInput kTestedInOrder[] = {
+    {nullptr, "Выберите мод из списка!", true},
+    {&Ui::Form1::Text2, "Введите число игроков!", true},
+    {&Ui::Form1::Text1, "Введите имя хоста (локального сервера)!", true},
+    {&Ui::Form1::Text4, "Введите адрес сайта!", false},
+    {&Ui::Form1::Text5, "Введите rcon пароль админа!", false},
+    {&Ui::Form1::Text7, "Введите количество ботов на Вашем сервере!", true},
+    {&Ui::Form1::Text8, "Введите параметр onfoot_rate!", true},
+    {&Ui::Form1::Text9, "Введите параметр incar_rate!", true},
+    {&Ui::Form1::Text10, "Введите параметр weapon_rate!", true},
+    {&Ui::Form1::Text11, "Введите параметр stream_distance!", true},
+    {&Ui::Form1::Text12, "Введите параметр stream_rate!", true},
+};
+
+class NeighbouringPair : public ServerCommandTest,
+                         public ::testing::WithParamInterface<std::tuple<size_t, CommandVariant>> {
+};
+
+TEST_P(NeighbouringPair, EarlierInputIsReported) {
+    const auto& [first, variant] = GetParam();
+    QString expected;
+    for (const size_t i : {first, first + 1}) {
+        const TestedInput& input = kTestedInOrder[i];
+        if (input.box == nullptr) {
+            ui().List1->clearSelection();
+        } else {
+            (ui().*input.box)->clear();
+        }
+        const bool tested = variant == CommandVariant::Full || input.testedByMenu;
+        if (tested && expected.isEmpty()) expected = QString::fromUtf8(input.message);
+    }
+    run(variant);
+    if (expected.isEmpty()) {
+        expectInstalled(kDeathmatchInstalled);
+    } else {
+        expectWarningOnly(expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothVariants, NeighbouringPair,
+    ::testing::Combine(::testing::Range<size_t>(0, std::size(kTestedInOrder) - 1),
+                       ::testing::Values(CommandVariant::Full, CommandVariant::Menu)),
+    [](const auto& p) {
+        return "Inputs" + std::to_string(std::get<0>(p.param) + 1) + "And" +
+               std::to_string(std::get<0>(p.param) + 2) + variantName(std::get<1>(p.param));
+    });
+
 // ---- The player count read as a number.
 
-enum class Outcome { Accepted, TooFew, TooMany, EndedSilently };
+enum class Outcome { Accepted, TooFew, TooMany, NotNumber };
+
+const QString kNotNumber = QStringLiteral("Число игроков должно быть числом от 32 до 100!");
 
 struct PlayerCase {
     const char* name;
@@ -235,10 +301,10 @@ const PlayerCase kPlayerCases[] = {
     // 100.5 goes to the even 100, 31.5 to the even 32.
     {"HalfDownToEven", "100.5", QLocale::C, Outcome::Accepted},
     {"HalfUpToEven", "31.5", QLocale::C, Outcome::Accepted},
-    {"CommaIsNoSeparatorInC", "32,5", QLocale::C, Outcome::EndedSilently},
-    {"Letters", "abc", QLocale::C, Outcome::EndedSilently},
-    {"BeyondSixteenBits", "40000", QLocale::C, Outcome::EndedSilently},
-    {"OnlyBlanks", "   ", QLocale::C, Outcome::EndedSilently},
+    {"CommaIsNoSeparatorInC", "32,5", QLocale::C, Outcome::NotNumber},
+    {"Letters", "abc", QLocale::C, Outcome::NotNumber},
+    {"BeyondSixteenBits", "40000", QLocale::C, Outcome::NotNumber},
+    {"OnlyBlanks", "   ", QLocale::C, Outcome::NotNumber},
 };
 
 class PlayerCount : public ServerCommandTest, public ::testing::WithParamInterface<PlayerCase> {};
@@ -261,9 +327,8 @@ TEST_P(PlayerCount, IsReadAsNumberForTheRangeTests) {
         case Outcome::TooMany:
             expectWarningOnly("Введите число игроков, не больше 100!");
             break;
-        case Outcome::EndedSilently:
-            EXPECT_TRUE(messages.shown.empty());
-            expectNothingChanged();
+        case Outcome::NotNumber:
+            expectWarningOnly(kNotNumber);
             break;
     }
 }
@@ -416,7 +481,8 @@ INSTANTIATE_TEST_SUITE_P(BothVariants, MissingServer,
                          ::testing::Values(CommandVariant::Full, CommandVariant::Menu),
                          [](const auto& p) { return std::string(variantName(p.param)); });
 
-// ---- Line breaks would write directives of their own into server.cfg.
+// ---- Texts that would not reach server.cfg as typed: a line break writes directives of its
+// own, a NUL cuts the line, a character windows-1251 lacks turns into "?".
 
 struct LineBreakCase {
     const char* name;
@@ -440,8 +506,32 @@ const LineBreakCase kLineBreakCases[] = {
      "Поле ''Фильтрскрипты'' не может содержать перевод строки!"},
     {"RconMenu", CommandVariant::Menu, [](Ui::Form1& ui, auto) { ui.Text5->setText("p\nq"); },
      "Поле ''rcon пароль (админа)'' не может содержать перевод строки!"},
+    {"HostNul", CommandVariant::Full,
+     [](Ui::Form1& ui, auto) { ui.Text1->setText(QString::fromUtf16(u"a\0b", 3)); },
+     "Поле ''Имя хоста (сервера)'' не может содержать нулевой символ!"},
+    {"RconLatinLetterMenu", CommandVariant::Menu,
+     [](Ui::Form1& ui, auto) { ui.Text5->setText("naïve"); },
+     "Поле ''rcon пароль (админа)'' содержит символ ''ï'', которого нет в кодировке "
+     "windows-1251!"},
+    {"ScriptsEmoji", CommandVariant::Full,
+     [](Ui::Form1& ui, auto) { ui.Text6->setText("gl 🙂"); },
+     "Поле ''Фильтрскрипты'' содержит символ ''🙂'', "
+     "которого "
+     "нет "
+     "в "
+     "кодировке "
+     "windows-1251!"},
+    {"BotsInvisibleCharacter", CommandVariant::Menu,
+     [](Ui::Form1& ui, auto) { ui.Text7->setText(QStringLiteral("1\u200B0")); },
+     "Поле ''Количество NPC (ботов)'' содержит символ ''U+200B'', которого нет в кодировке "
+     "windows-1251!"},
+    // Cyrillic, the euro sign and the numero sign are all in the code page.
+    {"CodePageCharacters", CommandVariant::Full,
+     [](Ui::Form1& ui, auto) { ui.Text5->setText("Пароль€№"); }, ""},
     // The menu variant writes no weburl line, so the site box cannot harm it.
     {"SiteMenu", CommandVariant::Menu, [](Ui::Form1& ui, auto) { ui.Text4->setText("x\ny"); }, ""},
+    {"SiteUnmappableMenu", CommandVariant::Menu,
+     [](Ui::Form1& ui, auto) { ui.Text4->setText("ü"); }, ""},
     // The thirteen tests come first.
     {"AfterEmptyBoxes", CommandVariant::Full,
      [](Ui::Form1& ui, auto) {
@@ -465,7 +555,9 @@ TEST_P(LineBreaks, AreRefusedBeforeAnythingIsWritten) {
     run(c.variant);
     if (c.message.isEmpty()) {
         expectInstalled(kDeathmatchInstalled);
-        EXPECT_EQ(readFile("server.cfg").find("weburl"), std::string::npos);
+        if (c.variant == CommandVariant::Menu) {
+            EXPECT_EQ(readFile("server.cfg").find("weburl"), std::string::npos);
+        }
     } else {
         expectWarningOnly(c.message);
     }
@@ -474,23 +566,111 @@ TEST_P(LineBreaks, AreRefusedBeforeAnythingIsWritten) {
 INSTANTIATE_TEST_SUITE_P(Cases, LineBreaks, ::testing::ValuesIn(kLineBreakCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// ---- An unwritable server.cfg ends the command silently and keeps the old file.
+// ---- A server.cfg that cannot be written: the reason in a critical box, the old file kept,
+// nothing restarted or stored.
 
-TEST_F(ServerCommandTest, ReadOnlyConfigEndsTheCommandWithoutMessage) {
-    const testsupport::ImmutableGuard immutable(services->programFolder / "server.cfg");
-    if (!immutable.active()) GTEST_SKIP() << "chattr +i is not available here";
-    run(CommandVariant::Full);
-    EXPECT_TRUE(messages.shown.empty());
-    expectNothingChanged();
+struct WriteFailureCase {
+    const char* name;
+    CommandVariant variant;
+    // Makes the failure in (or in place of) the program folder; the returned guard undoes
+    // it when the test ends, nothing when the failure cannot be made here.
+    std::function<std::shared_ptr<void>(std::filesystem::path& folder)> arrange;
+    QString reason;
+};
+
+std::shared_ptr<void> immutable(const std::filesystem::path& path) {
+    auto guard = std::make_shared<testsupport::ImmutableGuard>(path);
+    return guard->active() ? guard : nullptr;
 }
 
-TEST_F(ServerCommandTest, ConfigWithoutWriteBitsEndsTheCommandWithoutMessage) {
+// A full disk: a small file system of its own, mounted (root may), filled up and made the
+// program folder, with the old server.cfg in it.
+std::shared_ptr<void> fullDisk(std::filesystem::path& folder) {
+    const std::filesystem::path mountPoint = folder.parent_path() / "full-disk";
+    std::filesystem::create_directory(mountPoint);
+    if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0) return nullptr;
+    std::shared_ptr<void> unmount(new int(0), [mountPoint](void* p) {
+        delete static_cast<int*>(p);
+        ::umount2(mountPoint.c_str(), MNT_DETACH);
+    });
+    std::ofstream(mountPoint / "server.cfg", std::ios::binary) << kOldConfig;
+    std::ofstream filler(mountPoint / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 64 && filler; ++i) {
+        filler.write(block.data(), static_cast<std::streamsize>(block.size()));
+        filler.flush();
+    }
+    folder = mountPoint;
+    return unmount;
+}
+
+const WriteFailureCase kWriteFailures[] = {
+    {"ImmutableFile", CommandVariant::Full,
+     [](const auto& folder) { return immutable(folder / "server.cfg"); },
+     "нет доступа: не хватает прав или файл защищён от записи"},
+    {"ImmutableFolder", CommandVariant::Menu, [](const auto& folder) { return immutable(folder); },
+     "нет доступа: не хватает прав или файл защищён от записи"},
     // The Windows read-only attribute: it holds even for root.
-    std::filesystem::permissions(services->programFolder / "server.cfg",
-                                 std::filesystem::perms(0444));
-    run(CommandVariant::Menu);
-    EXPECT_TRUE(messages.shown.empty());
-    expectNothingChanged();
+    {"NoWriteBits", CommandVariant::Menu,
+     [](const auto& folder) {
+         std::filesystem::permissions(folder / "server.cfg", std::filesystem::perms(0444));
+         return std::make_shared<int>(0);
+     },
+     "нет доступа: не хватает прав или файл защищён от записи"},
+    {"FolderInItsPlace", CommandVariant::Full,
+     [](const auto& folder) {
+         std::filesystem::remove(folder / "server.cfg");
+         std::filesystem::create_directory(folder / "server.cfg");
+         std::filesystem::create_directory(folder / "server.cfg" / "inside");
+         return std::make_shared<int>(0);
+     },
+     "на месте файла находится папка"},
+    {"FullDisk", CommandVariant::Full, fullDisk, "нет места на диске"},
+};
+
+void PrintTo(const WriteFailureCase& c, std::ostream* out) { *out << c.name; }
+
+class ConfigWriteFailure : public ServerCommandTest,
+                           public ::testing::WithParamInterface<WriteFailureCase> {};
+
+TEST_P(ConfigWriteFailure, IsReportedWithItsReasonAndChangesNothing) {
+    const WriteFailureCase& c = GetParam();
+    const std::shared_ptr<void> undo = c.arrange(services->programFolder);
+    if (!undo) GTEST_SKIP() << "the failure cannot be made here (chattr +i, mount)";
+    const std::filesystem::path folder = services->programFolder;
+    const bool folderInPlace = std::filesystem::is_directory(folder / "server.cfg");
+    auto entries = [&] {
+        std::vector<std::filesystem::path> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            names.push_back(entry.path().filename());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto before = entries();
+
+    run(c.variant);
+
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, "CORVANEL");
+    EXPECT_EQ(
+        messages.shown[0].text.toStdString(),
+        QStringLiteral("Не удалось записать файл ''server.cfg'': %1!").arg(c.reason).toStdString());
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
+    if (folderInPlace) {
+        EXPECT_TRUE(std::filesystem::is_directory(folder / "server.cfg" / "inside"));
+    } else {
+        EXPECT_EQ(readFile("server.cfg"), kOldConfig);
+    }
+    expectNothingStored();
+    EXPECT_TRUE(processes.closeRequests.empty());
+    EXPECT_FALSE(restartPending());
+    EXPECT_EQ(programEnd.ended, 0);
+    // Nothing left behind in the folder either (no temporary file).
+    EXPECT_EQ(entries(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConfigWriteFailure, ::testing::ValuesIn(kWriteFailures),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

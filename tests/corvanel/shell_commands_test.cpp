@@ -224,4 +224,40 @@ TEST_F(ShellCommandsTest, TheShortcutKeysReachTheirCommandsInTheActiveWindow) {
     EXPECT_TRUE(trayIcon().isVisible());
 }
 
+// The text boxes and Combo1 have keys of their own (Ctrl+A selects all, Ctrl+E goes to the
+// line's end); with the focus in them the menu's shortcuts still run their commands.
+TEST_F(ShellCommandsTest, ShortcutsWorkWithTheFocusInATextBoxOrCombo1) {
+    QWidget* const focusTargets[] = {ui().Text1, ui().Combo1};
+    for (QWidget* target : focusTargets) {
+        SCOPED_TRACE(target->objectName().toStdString());
+        if (window().isHidden()) window().show();
+        QApplication::setActiveWindow(&window());
+        target->setFocus();
+        ASSERT_TRUE(target->isAncestorOf(QApplication::focusWidget()) ||
+                    QApplication::focusWidget() == target);
+        auto press = [&](int key) {
+            QKeyEvent event(QEvent::KeyPress, key, Qt::ControlModifier);
+            QApplication::sendEvent(QApplication::focusWidget(), &event);
+        };
+
+        const size_t asked = fileChooser.asked.size();
+        press(Qt::Key_A);
+        EXPECT_EQ(fileChooser.asked.size(), asked + 1) << "Ctrl+A did not open the AMX file";
+
+        CloseCounter counter;
+        window().installEventFilter(&counter);
+        press(Qt::Key_E);
+        window().removeEventFilter(&counter);
+        EXPECT_EQ(counter.closes, 1) << "Ctrl+E did not exit";
+    }
+    // A key that is no menu shortcut stays the box's own.
+    window().show();
+    QApplication::setActiveWindow(&window());
+    ui().Text1->setFocus();
+    ui().Text1->setText("abc");
+    QKeyEvent selectNothing(QEvent::ShortcutOverride, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(ui().Text1, &selectNothing);
+    EXPECT_TRUE(selectNothing.isAccepted()) << "Ctrl+C is the text box's copy";
+}
+
 }  // namespace

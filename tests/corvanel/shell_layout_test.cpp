@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QStyleOption>
 
+#include "corvanel/catalogue/description_editor.h"
+#include "corvanel/shell/about_box.h"
+#include "corvanel/shell/tray_icon.h"
 #include "tests/support/corvanel_fixture.h"
 #include "ui_Form1.h"
 
@@ -137,6 +140,29 @@ TEST_F(ShellLayoutTest, TheWindowHasItsSizeShadowedFooterMaskedPasswordAndIcon) 
         '*');
 
     EXPECT_TRUE(window().windowIcon().availableSizes().contains(QSize(32, 32)));
+}
+
+// The fixed-size windows have the frame of a fixed dialog: no maximise button (it could do
+// nothing); the main window keeps its minimise button, the two dialogs have none.
+TEST_F(ShellLayoutTest, FixedWindowsHaveNoMaximiseButton) {
+    DescriptionEditor editor(*services, &window());
+    AboutBox about(&window(), *services, *window().findChild<MainWindowTray*>());
+    const struct {
+        QWidget* window;
+        bool minimise;
+    } windows[] = {{&window(), true}, {&editor, false}, {&about, false}};
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.window->metaObject()->className());
+        const Qt::WindowFlags flags = w.window->windowFlags();
+        EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+        EXPECT_TRUE(flags & Qt::WindowTitleHint);
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+        EXPECT_EQ(bool(flags & Qt::WindowMinimizeButtonHint), w.minimise);
+        EXPECT_EQ(w.window->minimumSize(), w.window->maximumSize());
+    }
+    EXPECT_EQ(editor.windowType(), Qt::Dialog);
+    EXPECT_EQ(about.windowType(), Qt::Dialog);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "corvanel/catalogue/mode_list_box.h"
+#include "corvanel/common/file_error_reason.h"
 #include "platform/files.h"
 #include "platform/qt/ansi_codepage.h"
 #include "tests/support/corvanel_fixture.h"
@@ -222,8 +224,33 @@ const Row kRows[] = {
      {"description.ini"},
      {}},
 
+    // A FIFO is no file: it counts as missing, and nothing waits for a writer to open it.
+    {"ModeListIsAFifo",
+     [](BadInput& t) {
+         t.makeServerFolder("", kDescriptions);
+         fs::remove(t.programFile("mode.txt"));
+         ASSERT_EQ(::mkfifo(t.programFile("mode.txt").c_str(), 0644), 0);
+     },
+     {Step::Start},
+     {{"Файл ''mode.txt'' отсутствует!", MessageIcon::Critical}},
+     true,
+     {"description.ini"},
+     [](BadInput& t) { EXPECT_TRUE(fs::is_fifo(t.programFile("mode.txt"))); }},
+
+    {"DescriptionsIsAFifo",
+     [](BadInput& t) {
+         t.makeServerFolder("header\r\ndm\r\n", "");
+         fs::remove(t.programFile("description.ini"));
+         ASSERT_EQ(::mkfifo(t.programFile("description.ini").c_str(), 0644), 0);
+     },
+     {Step::Start},
+     {{"Файл ''description.ini'' отсутствует!", MessageIcon::Critical}},
+     true,
+     {"mode.txt"},
+     [](BadInput& t) { EXPECT_TRUE(fs::is_fifo(t.programFile("description.ini"))); }},
+
     {"UnreadableModeList",
-     // The existence test passes, the read does not: an empty list, no message.
+     // The existence test passes, the read does not: an empty list, and the reason said.
      [](BadInput& t) {
          t.makeServerFolder("header\r\ndm\r\n", kDescriptions);
          fs::permissions(t.folder(), fs::perms(0755));
@@ -231,7 +258,9 @@ const Row kRows[] = {
          fs::permissions(t.programFile("mode.txt"), fs::perms::none);
      },
      {Step::StartAsNobody},
-     {},
+     {{"Файл ''mode.txt'' не удаётся прочитать: нет доступа: не хватает прав или файл защищён от "
+       "записи!",
+       MessageIcon::Critical}},
      false,
      {"mode.txt", "description.ini"},
      [](BadInput& t) {
@@ -286,13 +315,15 @@ const Row kRows[] = {
      [](BadInput& t) { EXPECT_EQ(t.ui().Text3->toPlainText(), "0"); }},
 
     {"ReadOnlyProgramFolder",
-     // server.cfg cannot be created: OK ends silently and stores nothing.
+     // server.cfg cannot be created: OK says why and stores nothing.
      [](BadInput& t) {
          t.makeServerFolder("header\r\ndm\r\n", kDescriptions);
          t.makeImmutable(t.programFile(""));
      },
      {Step::Start, Step::ClickFirstMode, Step::PressOk},
-     {},
+     {{"Не удалось записать файл ''server.cfg'': нет доступа: не хватает прав или файл защищён от "
+       "записи!",
+       MessageIcon::Critical}},
      false,
      {"mode.txt", "description.ini"},
      [](BadInput& t) {
@@ -318,19 +349,22 @@ const Row kRows[] = {
                    QString::fromStdString(t.services->programFolder.string()));
          EXPECT_NE(t.readFile("server.cfg").find("\r\ngamemode0 dm 1\r\n"), std::string::npos);
          EXPECT_TRUE(platform::findFile(t.programFile("gamemodes") / "бой на крыше.amx"));
-         EXPECT_EQ(t.readFile("mode.txt"), "header\r\ndm\r\n\r" + ansi("бой на крыше") + "\r\n");
-         EXPECT_EQ(t.items(), (QStringList{"dm", "", "бой на крыше"}));
+         // The file ended with a line end: the record needs no CR of its own before it.
+         EXPECT_EQ(t.readFile("mode.txt"), "header\r\ndm\r\n" + ansi("бой на крыше") + "\r\n");
+         EXPECT_EQ(t.items(), (QStringList{"dm", "бой на крыше"}));
      }},
 
     {"GameModesIsAFile",
-     // The copy fails: installation ends silently, nothing is listed or described.
+     // The copy fails: installation says so, nothing is listed or described.
      [](BadInput& t) {
          t.makeServerFolder("header\r\ndm\r\n", kDescriptions);
          t.writeFile("gamemodes", "not a folder");
          t.offerModeFile(t.folder() / "new.amx");
      },
      {Step::Start, Step::Install},
-     {},
+     {{"Не удалось скопировать файл ''new.amx'' в папку ''gamemodes'': " +
+           corvanel::fileErrorReason(ENOTDIR) + ". Мод не установлен!",
+       MessageIcon::Critical}},
      false,
      {"mode.txt", "description.ini", "gamemodes"},
      {}},

@@ -135,11 +135,22 @@ TEST_P(CrashSafety, AWriterKilledAtRandomMomentsLeavesTheOldOrTheNewFileWhole) {
                    << " bytes";
         }
     }
+    const int left = leftovers();
+    const std::string kind = GetParam().kind;
+    if (kind == "install") {
+        // Installed again and again, killed or not: one whole record, never a partial one.
+        EXPECT_EQ(platform::readFile(temp_.path() / "mode.txt"), "\rrace\r\n");
+    }
+    if (kind == "install" || kind == "description" || kind == "server_config") {
+        // The next write, under the folder's lock, clears what the killed ones left.
+        writeVariant("0");
+        EXPECT_EQ(leftovers(), 0);
+    }
     std::printf(
         "[ %s ] kills %d, finished writes %llu, file after the kill: last finished "
         "write %d, write in flight %d; temporary files left %d\n",
         GetParam().kind, kKillsPerFile, static_cast<unsigned long long>(totalWrites),
-        lastFinishedWrite, writeInFlightLanded, leftovers());
+        lastFinishedWrite, writeInFlightLanded, left);
     RecordProperty("kills", kKillsPerFile);
     RecordProperty("writes", static_cast<int>(totalWrites));
 }
@@ -151,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                           "description", "description.ini",
                           "[alpha]\r\ndesc=first\r\n[dm]\r\ndesc=old\r\n[omega]\r\ndesc=last\r\n"},
                       WrittenFile{"server_config", "server.cfg", "echo an older file\r\n"},
-                      WrittenFile{"admin_command", "admcmd.acf", nullptr}),
+                      WrittenFile{"admin_command", "admcmd.acf", nullptr},
+                      WrittenFile{"install", "gamemodes/race.amx", nullptr}),
     [](const auto& param) { return std::string(param.param.kind); });
 
 }  // namespace

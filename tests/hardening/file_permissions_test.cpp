@@ -100,3 +100,25 @@ TEST_F(FilePermissions, ReplacedFilesKeepTheirModeAndOwner) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FilePermissions, ServerCfgIsCreatedForItsOwnerOnlyAndAnExistingOneKeepsItsMode) {
+    corvanel::ServerSettings settings;
+    settings.modeName = QStringLiteral("dm");
+    settings.rcon = QStringLiteral("secret");
+    const fs::path config = services->programFolder / "server.cfg";
+    const mode_t previous = ::umask(0);
+    const bool created =
+        corvanel::write_server_config(*services, settings, corvanel::CommandVariant::Full);
+    const mode_t createdMode = statOf(config).st_mode & 07777;
+    ::chmod(config.c_str(), 0640);  // the operator lets the server's group read it
+    const bool rewritten =
+        corvanel::write_server_config(*services, settings, corvanel::CommandVariant::Menu);
+    ::umask(previous);
+    ASSERT_TRUE(created && rewritten);
+    EXPECT_EQ(createdMode, 0600u);
+    EXPECT_EQ(statOf(config).st_mode & 07777, 0640u);
+}
+
+}  // namespace

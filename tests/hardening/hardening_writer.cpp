@@ -5,8 +5,12 @@
 //     kind: registry | description | server_config | admin_command
 //     0 or 1 writes that content once; loop writes 0, 1, 0, ... until killed and counts every
 //     finished write in the 8-byte counter file (shared memory, so the count survives a kill).
+//     kind install: installs race.amx into the folder's gamemodes, from one of two sources.
 //   hardening_writer concurrent <registry-folder> <tag> <count>
 //     waits for end of input on stdin (the start signal), then stores <count> values.
+//   hardening_writer concurrent_catalogue <program-folder> <tag> <count>
+//     waits for the start signal, then writes <count> descriptions and installs <count> modes
+//     (<tag>_<n>, copied from the folder's source.amx).
 //
 // Exit status: 0 done, 1 a write reported failure, 2 wrong use.
 
@@ -22,9 +26,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "corvanel/catalogue/descriptions.h"
+#include "corvanel/catalogue/installation.h"
 #include "corvanel/common/services.h"
 #include "corvanel/server/server_config.h"
 #include "corvanel/settings/settings_store.h"
@@ -116,6 +122,20 @@ bool writeOnce(const std::string& kind, QuietServices& quiet, int variant) {
         settings.streamRate = QStringLiteral("500");
         return corvanel::write_server_config(services, settings, corvanel::CommandVariant::Full);
     }
+    if (kind == "install") {
+        // Two sources of very different lengths, so that a torn copy shows.
+        const fs::path source =
+            services.programFolder / ("source" + std::to_string(variant)) / "race.amx";
+        if (!fs::exists(source)) {
+            fs::create_directories(source.parent_path());
+            fs::create_directories(services.programFolder / "gamemodes");
+            std::ofstream(source, std::ios::binary)
+                << (variant == 0 ? std::string("AMX short") : std::string(300000, 'A'));
+        }
+        return corvanel::installModeFiles(services, source, QStringLiteral("race.amx"),
+                                          QStringLiteral("race"))
+                   .reached == corvanel::InstallStep::Done;
+    }
     if (kind == "admin_command") {
         // The console writes into its working folder.
         return kestradesk::writeAdminCommandFile(
@@ -150,6 +170,26 @@ int runConcurrent(const fs::path& folder, const QString& tag, int count) {
     return 0;
 }
 
+int runConcurrentCatalogue(const fs::path& folder, const QString& tag, int count) {
+    QuietServices quiet(folder);
+    char byte = 0;
+    while (::read(STDIN_FILENO, &byte, 1) > 0) {
+    }
+    for (int i = 0; i < count; ++i) {
+        const QString name = tag + QLatin1Char('_') + QString::number(i);
+        if (!corvanel::write_description(quiet.services, tag + QString::number(i),
+                                         QStringLiteral("desc"), name)) {
+            return 1;
+        }
+        if (corvanel::installModeFiles(quiet.services, folder / "source.amx",
+                                       name + QStringLiteral(".amx"), name)
+                .reached != corvanel::InstallStep::Done) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,6 +201,9 @@ int main(int argc, char** argv) {
     }
     const std::string kind = argv[1];
     const fs::path folder = argv[2];
+    if (kind == "concurrent_catalogue") {
+        return runConcurrentCatalogue(folder, QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
+    }
     if (kind == "concurrent") {
         return runConcurrent(folder, QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
     }

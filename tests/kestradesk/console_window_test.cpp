@@ -1,5 +1,6 @@
 // The console writes admcmd.acf through its real form: typed id, pressed buttons, the bytes
 // the game mode will read, and what the administrator is told.
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,7 +33,10 @@ using platform::MessageIcon;
 
 const QString kTitle = QStringLiteral("Kestra Manager");
 const QString kDone = QStringLiteral("Действие над игроком успешно совершено!");
-const QString kNotWritten = QStringLiteral("Не удалось записать команду в файл ''admcmd.acf''!");
+QString notWritten(const char* reason) {
+    return QStringLiteral("Не удалось записать команду в файл ''admcmd.acf'': %1!")
+        .arg(QString::fromUtf8(reason));
+}
 
 // Each test runs in a fresh temporary folder as the working folder, where the console writes.
 class ConsoleTest : public ::testing::Test {
@@ -143,6 +147,81 @@ INSTANTIATE_TEST_SUITE_P(
                     "\xC2\xE0\xF1\xFF\r\n6\r\n"}),
     [](const auto& testInfo) { return std::string(testInfo.param.label); });
 
+// Each button pressed alone, in a fresh console, writes its own code.
+struct ButtonCode {
+    const char* label;
+    const char* caption;
+    char code;
+};
+
+class EachButtonAlone : public ConsoleTest, public ::testing::WithParamInterface<ButtonCode> {};
+
+TEST_P(EachButtonAlone, WritesItsOwnCode) {
+    idField().setText(QStringLiteral("9"));
+    button(QString::fromUtf8(GetParam().caption)).click();
+    EXPECT_EQ(platform::readFile("admcmd.acf"), std::string("9\r\n") + GetParam().code + "\r\n");
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].text, kDone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, EachButtonAlone,
+                         ::testing::Values(ButtonCode{"Kick", "Кик", '1'},
+                                           ButtonCode{"Ban", "Бан", '2'},
+                                           ButtonCode{"Eject", "Высадить из машины", '3'},
+                                           ButtonCode{"Kill", "Убить", '4'},
+                                           ButtonCode{"Heal", "Вылечить и дать броню", '5'},
+                                           ButtonCode{"Disarm", "Развооружить", '6'},
+                                           ButtonCode{"Mute", "Заткнуть", '7'}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.label); });
+
+// An id that would not reach the game mode as typed is refused, and the last command stays.
+struct RefusedId {
+    const char* label;
+    QString id;
+    const char* message;
+};
+
+class ConsoleRefusesId : public ConsoleTest, public ::testing::WithParamInterface<RefusedId> {};
+
+TEST_P(ConsoleRefusesId, WarnsAndKeepsTheFile) {
+    ASSERT_TRUE(platform::replaceFile("admcmd.acf", "3\r\n4\r\n"));
+    idField().setText(GetParam().id);
+    button(QStringLiteral("Кик")).click();
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].title, kTitle);
+    EXPECT_EQ(boxes_.shown[0].text, QString::fromUtf8(GetParam().message));
+    EXPECT_EQ(boxes_.shown[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(platform::readFile("admcmd.acf"), "3\r\n4\r\n");
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"admcmd.acf"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConsoleRefusesId,
+    ::testing::Values(
+        // Pasted, this would turn a kick into "kill player 5".
+        RefusedId{"CrLf", QStringLiteral("5\r\n4"),
+                  "Поле ''ID игрока'' не может содержать перевод строки!"},
+        RefusedId{"Lf", QStringLiteral("5\n"),
+                  "Поле ''ID игрока'' не может содержать перевод строки!"},
+        RefusedId{"Nul", QString::fromUtf16(u"5\0", 2),
+                  "Поле ''ID игрока'' не может содержать нулевой символ!"},
+        RefusedId{"NotInCodePage", QStringLiteral("Jörg"),
+                  "Поле ''ID игрока'' содержит символ ''ö'', которого нет в кодировке "
+                  "windows-1251!"}),
+    [](const auto& testInfo) { return std::string(testInfo.param.label); });
+
+// A fixed window: no maximise button, an icon of its own.
+TEST_F(ConsoleTest, FrameOfAFixedWindowWithItsOwnIcon) {
+    const Qt::WindowFlags flags = window_.windowFlags();
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(window_.minimumSize(), window_.maximumSize());
+    ASSERT_FALSE(window_.windowIcon().isNull());
+    EXPECT_EQ(window_.windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
+}
+
 // The form's pixel geometry is fixed, so its font must leave every caption readable in full.
 TEST_F(ConsoleTest, CaptionsFitTheirControls) {
     for (QWidget* control : window_.findChildren<QWidget*>()) {
@@ -161,6 +240,12 @@ TEST_F(ConsoleTest, LongerCommandIsReplacedWholeByShorterOne) {
 }
 
 enum class Obstacle { ImmutableFolder, ImmutableFile, ReadOnlyModeFile, FolderNamedLikeFile };
+
+const char* obstacleReason(Obstacle obstacle) {
+    return obstacle == Obstacle::FolderNamedLikeFile
+               ? "на месте файла находится папка"
+               : "нет доступа: не хватает прав или файл защищён от записи";
+}
 
 const char* obstacleName(Obstacle obstacle) {
     switch (obstacle) {
@@ -207,7 +292,8 @@ TEST_P(ConsoleCannotWrite, TellsAdministratorAndKeepsOldFile) {
 
     ASSERT_EQ(boxes_.shown.size(), 1u);
     EXPECT_EQ(boxes_.shown[0].title, kTitle);
-    EXPECT_EQ(boxes_.shown[0].text, kNotWritten);
+    EXPECT_EQ(boxes_.shown[0].text.toStdString(),
+              notWritten(obstacleReason(GetParam())).toStdString());
     EXPECT_EQ(boxes_.shown[0].icon, MessageIcon::Critical);
     if (GetParam() == Obstacle::FolderNamedLikeFile) {
         EXPECT_TRUE(fs::is_directory("admcmd.acf"));

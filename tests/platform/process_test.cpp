@@ -9,10 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -231,8 +233,9 @@ protected:
 
     // Starts the server of `serverFolder` and returns the pid it logged as its start number
     // `startCount` (1 for the first start), or -1.
-    pid_t startStandIn(const fs::path& serverFolder, size_t startCount = 1) {
-        if (!platform::startProgram(serverFolder / "samp-server.exe", {}, serverFolder,
+    pid_t startStandIn(const fs::path& serverFolder, size_t startCount = 1,
+                       const char* name = "samp-server.exe") {
+        if (!platform::startProgram(serverFolder / name, {}, serverFolder,
                                     WindowStyle::MinimizedNoActivate)) {
             return -1;
         }
@@ -406,3 +409,171 @@ TEST_F(ServerCloseTest, FindsAServerThatWineShowsByItsWindowsPath) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<pid_t> pidsOf(const std::vector<platform::ServerProcess>& processes) {
+    std::vector<pid_t> pids;
+    for (const platform::ServerProcess& process : processes) pids.push_back(process.pid);
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+}  // namespace
+
+// Only the program a process runs makes it a folder's server, compared by its path in the
+// folder: servers of other folders sharing the binary, and processes that merely name the
+// file, are left alone.
+TEST_F(ServerCloseTest, FindsOnlyTheFoldersOwnServer) {
+    const fs::path shared = folder("shared");
+    installStandIn(shared);
+    const fs::path hardA = folder("hard_a");
+    const fs::path hardB = folder("hard_b");
+    const fs::path linkC = folder("link_c");
+    const fs::path linkD = folder("link_d");
+    for (const fs::path& f : {hardA, hardB}) {
+        fs::create_hard_link(shared / "samp-server.exe", f / "samp-server.exe");
+    }
+    for (const fs::path& f : {linkC, linkD}) {
+        fs::create_symlink(shared / "samp-server.exe", f / "samp-server.exe");
+    }
+    // The Linux build alone, and the Linux build beside samp-server.exe (which wins).
+    const fs::path linuxOnly = folder("linux_only");
+    const fs::path both = folder("both");
+    fs::copy_file(STANDIN_SERVER_PATH, linuxOnly / "samp03svr");
+    fs::copy_file(STANDIN_SERVER_PATH, both / "samp03svr");
+    installStandIn(both);
+
+    std::map<fs::path, pid_t> server;
+    for (const fs::path& f : {hardA, hardB, linkC, linkD}) server[f] = startStandIn(f);
+    server[linuxOnly] = startStandIn(linuxOnly, 1, "samp03svr");
+    // samp03svr running in a folder whose server is samp-server.exe is not its server.
+    const pid_t strayLinuxBuild = startStandIn(both, 1, "samp03svr");
+
+    // Viewers of the file by absolute and by relative name, and a shell naming it.
+    writeScript(root_ / "viewer.sh",
+                "out=$1; shift\necho $$ > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\nexec \"$@\"\n");
+    std::vector<pid_t> viewers;
+    const std::vector<std::vector<std::string>> viewerCommands = {
+        {"tail", "-f", (hardA / "samp-server.exe").string()},
+        {"tail", "-f", "samp-server.exe"},
+        {"sh", "-c", "sleep 30 # samp-server.exe", "samp-server.exe"},
+    };
+    for (size_t i = 0; i < viewerCommands.size(); ++i) {
+        const fs::path pidFile = root_ / ("viewer" + std::to_string(i));
+        std::vector<std::string> args{pidFile.string()};
+        args.insert(args.end(), viewerCommands[i].begin(), viewerCommands[i].end());
+        ASSERT_TRUE(platform::startProgram(root_ / "viewer.sh", args, hardA,
+                                           WindowStyle::MinimizedNoActivate));
+        viewers.push_back(startedPid(pidFile));
+    }
+    for (const auto& [f, pid] : server) ASSERT_GT(pid, 0) << f;
+    ASSERT_GT(strayLinuxBuild, 0);
+
+    for (const auto& [f, pid] : server) {
+        EXPECT_EQ(pidsOf(platform::findServerProcesses(f)), std::vector<pid_t>{pid}) << f;
+    }
+    EXPECT_TRUE(platform::findServerProcesses(both).empty());
+    EXPECT_TRUE(platform::findServerProcesses(shared).empty());
+    EXPECT_EQ(platform::serverProgramOf(linuxOnly), linuxOnly / "samp03svr");
+    EXPECT_EQ(platform::serverProgramOf(both), both / "samp-server.exe");
+
+    const std::vector<platform::ServerProcess> closed =
+        platform::requestCloseOfServer(hardA / "samp-server.exe");
+    EXPECT_EQ(pidsOf(closed), std::vector<pid_t>{server[hardA]});
+    EXPECT_FALSE(closed.empty() || closed[0].throughWine);
+    EXPECT_TRUE(waitUntil([&] { return !isRunning(server[hardA]); }));
+    std::this_thread::sleep_for(200ms);
+    for (const auto& [f, pid] : server) {
+        if (f != hardA) {
+            EXPECT_TRUE(isRunning(pid)) << f << " was closed";
+        }
+    }
+    EXPECT_TRUE(isRunning(strayLinuxBuild));
+    for (const pid_t viewer : viewers) EXPECT_TRUE(isRunning(viewer)) << "a viewer was closed";
+}
+
+// A process is known by its id and start time: one that has ended no longer counts as
+// running, and a close request to it signals nothing.
+TEST_F(ServerCloseTest, KnowsAProcessByItsStartTime) {
+    const fs::path f = folder("server");
+    installStandIn(f);
+    const pid_t pid = startStandIn(f);
+    ASSERT_GT(pid, 0);
+    const std::vector<platform::ServerProcess> found = platform::findServerProcesses(f);
+    ASSERT_EQ(found.size(), 1u);
+    const auto age = std::chrono::system_clock::now() - found[0].started;
+    EXPECT_GT(age, -2s);
+    EXPECT_LT(age, 30s);
+    EXPECT_TRUE(platform::isRunning(found[0]));
+
+    platform::ServerProcess other = found[0];
+    other.started -= 1h;
+    EXPECT_FALSE(platform::isRunning(other)) << "another process under a reused id";
+    EXPECT_FALSE(platform::requestClose(other, platform::CloseRequest::Kill));
+    EXPECT_TRUE(isRunning(pid));
+
+    EXPECT_TRUE(platform::requestClose(found[0], platform::CloseRequest::Kill));
+    EXPECT_TRUE(waitUntil([&] { return !platform::isRunning(found[0]); }));
+    EXPECT_FALSE(platform::requestClose(found[0], platform::CloseRequest::Polite));
+}
+
+TEST_F(ProcessStartTest, FindsWhatStandsInTheWayOfAStart) {
+    const fs::path bin = folder("bin");
+    writeScript(bin / "wine", "exit 0\n");
+    const fs::path noWine = folder("no_wine");
+    folder("a_folder");
+    writeScript(root_ / "script.sh", "exit 0\n");
+    writeFile(root_ / "not_executable.sh", "#!/bin/sh\n", fs::perms(0644));
+    writeFile(root_ / "no_interpreter_line", "echo hello\n", fs::perms(0755));
+    writeFile(root_ / "missing_interpreter", "#!/no/such/shell -e\n", fs::perms(0755));
+    writeFile(root_ / "windows.exe", "MZ a Windows program", fs::perms(0644));
+    using platform::StartProblem;
+    struct Case {
+        const char* what;
+        fs::path program;
+        fs::path path;
+        StartProblem problem;
+    };
+    const Case cases[] = {
+        {"native program", STANDIN_SERVER_PATH, bin, StartProblem::None},
+        {"script", root_ / "script.sh", bin, StartProblem::None},
+        {"missing", root_ / "missing", bin, StartProblem::Missing},
+        {"folder", root_ / "a_folder", bin, StartProblem::NotAFile},
+        {"no execute permission", root_ / "not_executable.sh", bin, StartProblem::NotExecutable},
+        {"script without interpreter line", root_ / "no_interpreter_line", bin,
+         StartProblem::UnknownFormat},
+        {"interpreter missing", root_ / "missing_interpreter", bin,
+         StartProblem::InterpreterMissing},
+        {"Windows program with Wine", root_ / "windows.exe", bin, StartProblem::None},
+        {"Windows program without Wine", root_ / "windows.exe", noWine, StartProblem::WineMissing},
+    };
+    for (const Case& c : cases) {
+        const EnvironmentOverride path("PATH", c.path.string());
+        EXPECT_EQ(platform::startProblemOf(c.program), c.problem) << c.what;
+        if (c.problem != StartProblem::None) {
+            const platform::StartedProgram started =
+                platform::startProgram(c.program, {}, root_, WindowStyle::MinimizedNoActivate);
+            EXPECT_FALSE(started) << c.what;
+            EXPECT_NE(started.error, 0) << c.what;
+        }
+    }
+}
+
+TEST_F(ProcessStartTest, GivesTheStartedProcess) {
+    writeScript(root_ / "sleeper.sh", "echo $$ > pid.tmp && mv pid.tmp pid\nexec sleep 30\n");
+    writeScript(root_ / "quitter.sh", "exit 3\n");
+    const platform::StartedProgram started =
+        platform::startProgram(root_ / "sleeper.sh", {}, root_, WindowStyle::MinimizedNoActivate);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(startedPid(root_ / "pid"), started.pid);
+    EXPECT_FALSE(started.throughWine);
+    EXPECT_TRUE(platform::isRunning({started.pid, false, started.started}));
+
+    const platform::StartedProgram quitter =
+        platform::startProgram(root_ / "quitter.sh", {}, root_, WindowStyle::MinimizedNoActivate);
+    ASSERT_TRUE(quitter) << "the exec itself succeeded";
+    EXPECT_TRUE(waitUntil([&] {
+        return !platform::isRunning({quitter.pid, false, quitter.started});
+    }));
+}

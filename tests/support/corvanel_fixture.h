@@ -64,6 +64,9 @@ public:
         const std::filesystem::path& serverProgram) override;
     bool requestClose(const platform::ServerProcess& process, platform::CloseRequest how) override;
     bool isRunning(const platform::ServerProcess& process) override;
+    int openExitNotifier(const platform::ServerProcess& process) override {
+        return passThrough ? platform::openExitNotifier(process) : -1;
+    }
 
     bool passThrough = false;
     std::vector<Start> starts;

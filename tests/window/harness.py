@@ -44,6 +44,9 @@ Desktop(tray=False, accessibility=True, name=None)   context manager
     click_at(x, y, button=1)      screen coordinates
     click_node(node, button=1)    centre of an accessible node (check/radio box: its box)
     close_window(w)         polite close request through the window manager
+    allows(w, action) -> bool   the window manager offers _NET_WM_ACTION_<action> for w
+    motif_hints(w) -> (flags, functions, decorations) of _MOTIF_WM_HINTS, or None
+    icon_size(w) -> (width, height) of the window's first _NET_WM_ICON image, or None
     screenshot(name, window=None) -> Path   PNG in .artifacts (whole screen by default)
     tray_owner() -> window id of the system tray selection owner (0: none)
     tray_icons() -> [window id]   icon windows docked in the tray host
@@ -131,6 +134,29 @@ _START_TIMEOUT = 15
 
 
 # ---------------------------------------------------------------- helpers
+
+
+# _MOTIF_WM_HINTS bits: the functions and decorations a program asks the window manager for.
+MWM_HINTS_FUNCTIONS, MWM_HINTS_DECORATIONS = 1, 2
+MWM_FUNC_ALL, MWM_FUNC_MINIMIZE, MWM_FUNC_MAXIMIZE, MWM_FUNC_CLOSE = 1, 8, 16, 32
+MWM_DECOR_ALL, MWM_DECOR_MINIMIZE, MWM_DECOR_MAXIMIZE = 1, 32, 64
+
+
+def assert_fixed_frame(test, desktop, window, minimise):
+    """The frame of a fixed-size window: the program asks for no maximise function or
+    button (a minimise button only where `minimise`), and the window manager offers no
+    maximise action."""
+    hints = desktop.motif_hints(window)
+    test.assertIsNotNone(hints, "no _MOTIF_WM_HINTS")
+    flags, functions, decorations = hints
+    test.assertTrue(flags & MWM_HINTS_FUNCTIONS and flags & MWM_HINTS_DECORATIONS, hints)
+    test.assertFalse(functions & (MWM_FUNC_ALL | MWM_FUNC_MAXIMIZE), hints)
+    test.assertFalse(decorations & (MWM_DECOR_ALL | MWM_DECOR_MAXIMIZE), hints)
+    test.assertTrue(functions & MWM_FUNC_CLOSE, hints)
+    test.assertEqual(bool(functions & MWM_FUNC_MINIMIZE), minimise, hints)
+    test.assertEqual(bool(decorations & MWM_DECOR_MINIMIZE), minimise, hints)
+    test.assertFalse(desktop.allows(window, "MAXIMIZE_HORZ"))
+    test.assertFalse(desktop.allows(window, "MAXIMIZE_VERT"))
 
 
 def wait_until(predicate, timeout=10, message=None):
@@ -549,6 +575,24 @@ class Desktop:
         return self._x(lambda x: [(hex(w), x.window_name(w), x.window_pid(w),
                                    "shown" if x.is_viewable(w) else "hidden")
                                   for w in x.client_list()])
+
+    def allows(self, window, action):
+        """True when the window manager offers `action` ("MAXIMIZE_HORZ", "MINIMIZE",
+        ...) for the window: the frame shows a button for it."""
+        def query(x):
+            return x.atom(f"_NET_WM_ACTION_{action}") in x.cardinals(window,
+                                                                     "_NET_WM_ALLOWED_ACTIONS")
+        return self._x(query)
+
+    def motif_hints(self, window):
+        """The window's _MOTIF_WM_HINTS as (flags, functions, decorations), or None."""
+        values = self._x(lambda x: x.cardinals(window, "_MOTIF_WM_HINTS"))
+        return tuple(values[:3]) if len(values) >= 3 else None
+
+    def icon_size(self, window):
+        """(width, height) of the first image in the window's _NET_WM_ICON, or None."""
+        values = self._x(lambda x: x.cardinals(window, "_NET_WM_ICON"))
+        return (values[0], values[1]) if len(values) >= 2 else None
 
     def window_title(self, window):
         return self._x(lambda x: x.window_name(window))

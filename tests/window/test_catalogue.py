@@ -75,7 +75,8 @@ class CatalogueWindowTest(unittest.TestCase):
             desktop.click_node(install)
             dismiss_message("Мод ''dm'' успешно добавлен в список!")
             self.assertEqual((root / "gamemodes" / "dm.amx").read_bytes(), AMX_BYTES)
-            self.assertEqual((root / "mode.txt").read_bytes(), MODE_LIST + b"\rdm\r\n")
+            # The list ended with a line end: the record follows it without an empty line.
+            self.assertEqual((root / "mode.txt").read_bytes(), MODE_LIST + b"dm\r\n")
             self.assertIn("[dm]\r\ndesc=нет описания\r\n".encode("cp1251"),
                           (root / "description.ini").read_bytes())
             # Not reloaded until asked.
@@ -85,9 +86,9 @@ class CatalogueWindowTest(unittest.TestCase):
 
             # F5 is the menu's refresh, with its own spelling of the count.
             desktop.key(main, "F5")
-            desktop.wait_node(app.pid, role="label", name="Колличество модов: 3")
+            desktop.wait_node(app.pid, role="label", name="Колличество модов: 2")
             items = mode_items(app.accessible_tree())
-            self.assertEqual(items, ["race", "", "dm"])
+            self.assertEqual(items, ["race", "dm"])
             self.assertTrue(app.accessible_tree().get(role="push button",
                                                       name="Установить мод").enabled)
 

@@ -7,7 +7,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from harness import Desktop, bin_path, wait_until
+from harness import Desktop, assert_fixed_frame, bin_path, wait_until
 
 TITLE = re.compile(r"^Kestra Manager$")
 DONE = "Действие над игроком успешно совершено!"
@@ -34,6 +34,9 @@ class KestradeskWindowTest(unittest.TestCase):
 
             _, _, width, height = desktop.window_geometry(console)
             self.assertEqual((width, height), (241, 305))
+            # A fixed window: no maximise button; its own icon in _NET_WM_ICON.
+            assert_fixed_frame(self, desktop, console, minimise=True)
+            self.assertEqual(desktop.icon_size(console), (32, 32))
             tree = app.accessible_tree()
             self.assertEqual(tree.get(role="text", name="ID игрока").text, "0")
             self.assertIsNotNone(tree.find(role="push button", name="Высадить из машины"))
@@ -65,6 +68,7 @@ class KestradeskWindowTest(unittest.TestCase):
                              "Вася")
             shot = desktop.screenshot("kestradesk-console", console)
             self.assertTrue(shot.is_file())
+            desktop.screenshot("console-frame")
             self.assertTrue(app.running())
 
 

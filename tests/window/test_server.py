@@ -1,9 +1,12 @@
 """The OK command of corvanel on a real desktop with the stand-in game server as
 samp-server.exe: pick a mode, press OK, dismiss the success message, and find server.cfg,
 the server's log (a new start with the chosen mode) and the stored settings as they should
-be; then the menu's Ctrl+S for another mode closes that server and starts the next."""
+be; then the menu's Ctrl+S for another mode closes that server and starts the next. A player
+count of letters and a write-protected server.cfg are refused with their messages and change
+nothing."""
 
 import re
+import subprocess
 import tempfile
 import unittest
 from pathlib import Path
@@ -110,6 +113,62 @@ class ServerWindowTest(unittest.TestCase):
         self.assertEqual((log[2][0], log[2][2]), ("start", "Deathmatch 1"))
         self.assertNotEqual(log[2][1], first_pid)
         desktop.screenshot("after-menu-ok", main)
+        self.assertTrue(app.running())
+
+    def test_refusals_are_said_and_change_nothing(self):
+        with tempfile.TemporaryDirectory() as folder:
+            root = program_folder(folder)
+            old_config = b"old config\r\n"
+            (root / "server.cfg").write_bytes(old_config)
+            try:
+                with Desktop() as desktop:
+                    self.run_refusals(desktop, root, old_config)
+            finally:
+                subprocess.run(["chattr", "-i", str(root / "server.cfg")], check=False)
+                stop_servers(root)
+
+    def run_refusals(self, desktop, root, old_config):
+        app = desktop.start(copy_program("corvanel", root))
+        main = app.wait_window(MAIN_TITLE)
+        registry = desktop.config_home / "corvanel" / "registry" / "HKEY_LOCAL_MACHINE.reg"
+
+        def press_ok_and_dismiss(text, shot):
+            desktop.click_node(app.accessible_tree().get(role="push button", name="OK"))
+            desktop.wait_node(app.pid, name=text)
+            box = wait_until(lambda: [w for w in desktop.windows(re.compile(r"^CORVANEL$"),
+                                                                 pid=app.pid) if w != main],
+                             message="no message box")[0]
+            desktop.screenshot(shot, box)
+            desktop.key(box, "Return")
+            desktop.wait_window_gone(box)
+
+        desktop.click_node(app.accessible_tree().get(role="list item", name="Deathmatch"))
+        wait_until(lambda: desktop.window_title(main) == "CORVANEL v4.3 - мод: ''Deathmatch''",
+                   message="Deathmatch not selected")
+
+        players = app.accessible_tree().get(role="text", name="Максимальное количество игроков")
+        desktop.click_node(players)
+        desktop.key(main, "End", "shift+Home", "BackSpace")
+        desktop.type(main, "abc")
+        wait_until(lambda: app.accessible_tree().text_of("Максимальное количество игроков")
+                   == "abc", message="abc not typed")
+        press_ok_and_dismiss("Число игроков должно быть числом от 32 до 100!", "players-abc")
+        self.assertEqual((root / "server.cfg").read_bytes(), old_config)
+
+        desktop.click_node(app.accessible_tree().get(role="text",
+                                                     name="Максимальное количество игроков"))
+        desktop.key(main, "End", "shift+Home", "BackSpace")
+        desktop.type(main, "40")
+        wait_until(lambda: app.accessible_tree().text_of("Максимальное количество игроков")
+                   == "40", message="40 not typed")
+        subprocess.run(["chattr", "+i", str(root / "server.cfg")], check=True)
+        press_ok_and_dismiss("Не удалось записать файл ''server.cfg'': нет доступа: "
+                             "не хватает прав или файл защищён от записи!", "config-read-only")
+        self.assertEqual((root / "server.cfg").read_bytes(), old_config)
+
+        # Neither refusal started a server or stored the form's values.
+        self.assertEqual(server_log(root), [])
+        self.assertFalse(registry.exists() and b'"players"=' in registry.read_bytes())
         self.assertTrue(app.running())
 
 

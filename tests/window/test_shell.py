@@ -1,9 +1,12 @@
 """The main window's shell on a real desktop with a tray host: Ctrl+T docks an icon in the
 tray and hides the window, a left or right click on the icon brings the window back and
 takes the icon away; F4 opens the about box, which Escape or OK closes and whose web link
-sends the window to the tray; F1 shows the help message; Ctrl+E ends the program.
-Screenshots of the main window, the about box and the description editor are kept with the
-test's artifacts."""
+sends the window to the tray; F1 shows the help message; Ctrl+E ends the program. The
+menu's shortcuts work with the focus in a text box or in Combo1, which have Ctrl+A and
+Ctrl+E of their own.
+Each fixed-size window has a frame without a maximise button. Screenshots of the main
+window, the about box and the description editor (each alone and in its frame) are kept with
+the test's artifacts."""
 
 import re
 import subprocess
@@ -11,7 +14,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from harness import Desktop, bin_path, wait_until
+from harness import Desktop, assert_fixed_frame, bin_path, wait_until
 
 ROOT = Path(__file__).resolve().parents[2]
 MAIN_TITLE = re.compile(r"^CORVANEL v4\.3a$")
@@ -38,6 +41,8 @@ class ShellWindowTest(unittest.TestCase):
             _, _, width, height = desktop.window_geometry(window)
             self.assertEqual(width, 658)
             desktop.screenshot("main-window", window)
+            self.assert_fixed_frame(desktop, window, minimise=True)
+            desktop.screenshot("main-window-frame")
 
             for button, action in ((1, "left press"), (3, "right click")):
                 with self.subTest(action):
@@ -70,6 +75,8 @@ class ShellWindowTest(unittest.TestCase):
             self.assertIsNotNone(tree.find(role="label",
                                            name="Сайт - http://corvanel.example.org"))
             desktop.screenshot("about-box", box)
+            self.assert_fixed_frame(desktop, box, minimise=False)
+            desktop.screenshot("about-box-frame")
             desktop.key(box, "Escape")
             desktop.wait_window_gone(box)
 
@@ -101,11 +108,46 @@ class ShellWindowTest(unittest.TestCase):
             editor = wait_until(lambda: [w for w in desktop.windows(pid=app.pid)
                                          if w != window], message="no description editor")[0]
             desktop.screenshot("description-editor", editor)
+            self.assert_fixed_frame(desktop, editor, minimise=False)
+            desktop.screenshot("description-editor-frame")
             desktop.key(editor, "Escape")
             desktop.wait_window_gone(editor)
 
             desktop.close_window(window)
             self.assertEqual(app.wait_exit(), 0)
+
+    def test_shortcuts_with_the_focus_in_text_boxes(self):
+        # Text1 by its name; Combo1 (named by its current text) by its role, then the text
+        # box inside it.
+        targets = (("Text1", lambda tree: tree.get(role="text", name="Имя хоста (сервера)")),
+                   ("Combo1", lambda tree: tree.get(role="combo box").find(role="text")))
+        with Desktop(tray=True) as desktop:
+            for control, find in targets:
+                with self.subTest(control), tempfile.TemporaryDirectory() as folder:
+                    app, window = start_in_demo_folder(desktop, folder)
+
+                    def focused():
+                        node = find(app.accessible_tree())
+                        return node is not None and "focused" in node.states
+
+                    desktop.click_node(find(app.accessible_tree()))
+                    wait_until(focused, message=f"no focus in {control}")
+
+                    # Ctrl+A: the file dialog of "Открыть AMX-файл", not select-all.
+                    desktop.key(window, "ctrl+a")
+                    dialog = app.wait_window(re.compile(r"^Открыть AMX-файл"))
+                    desktop.screenshot(f"file-dialog-from-{control}", dialog)
+                    desktop.key(dialog, "Escape")
+                    desktop.wait_window_gone(dialog)
+
+                    # Ctrl+E: the program ends, not the cursor to the line's end. The
+                    # focus went back to the box when the dialog closed.
+                    wait_until(focused, message=f"focus not back in {control}")
+                    desktop.key(window, "ctrl+e")
+                    self.assertEqual(app.wait_exit(), 0)
+
+    def assert_fixed_frame(self, desktop, window, minimise=False):
+        assert_fixed_frame(self, desktop, window, minimise)
 
 
 if __name__ == "__main__":

@@ -12,16 +12,23 @@
 // to the end of that line without CR/LF, so "gamemode0 dm 1" gives "gamemode0=dm 1". It is
 // empty when server.cfg or that line is missing. Each line is one write to a file opened
 // with O_APPEND, so the lines of two instances never interleave.
+//
+// STANDIN_STOP_DELAY_MS in its environment makes it take that long to shut down after the
+// close request (a real server saves its state first), still holding on until it has logged
+// its stop.
 
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "tools/standin_server/query_answerer.h"
 
@@ -74,6 +81,9 @@ int main() {
 
     int received = 0;
     while (::sigwait(&closeRequest, &received) != 0 || received != SIGTERM) {
+    }
+    if (const char* delay = std::getenv("STANDIN_STOP_DELAY_MS")) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(delay)));
     }
 
     if (!appendLogLine("stop pid=" + pid + "\n")) {
