@@ -1,44 +1,73 @@
 #include "ansi_codepage.h"
 
-#include <QList>
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include <array>
 
 namespace platform {
 namespace {
 
-constexpr const char* kAnsiCodePage = "windows-1251";
-constexpr char kCodecSubstitute = '\x1a';
+// windows-1251, bytes 0x80 to 0xFF. The code page is fixed, so a table of its own spares
+// every program the loading of a general codec library at its first conversion. 0x98 has
+// no character of its own and stands for the C1 control U+0098, so every byte survives a
+// round trip.
+constexpr std::array<char16_t, 128> kHighHalf = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  // 0x88
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 0x90
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  // 0x98
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,  // 0xA0
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,  // 0xA8
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // 0xB0
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // 0xB8
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,  // 0xC0: А to я
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F, 0x0420, 0x0421, 0x0422, 0x0423,
+    0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437, 0x0438, 0x0439, 0x043A, 0x043B,
+    0x043C, 0x043D, 0x043E, 0x043F, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+};
 
-// The codec substitutes SUB (0x1A) for a character the code page lacks, where Windows
-// writes "?". The code page is single-byte, so the n-th byte stands for the n-th code
-// point: a SUB byte that does not come from a real U+001A is turned into "?".
-void markUnmappable(const QString& text, QByteArray& bytes) {
-    if (!bytes.contains(kCodecSubstitute)) return;
-    const QList<uint> codePoints = text.toUcs4();
-    if (codePoints.size() != bytes.size()) {
-        bytes.replace(kCodecSubstitute, '?');
-        return;
+// What Windows writes for a character the code page cannot hold.
+constexpr char kUnmappable = '?';
+
+char encodeCodePoint(char32_t c) {
+    if (c < 0x80) return static_cast<char>(c);
+    if (c >= 0x0410 && c <= 0x044F) return static_cast<char>(0xC0 + (c - 0x0410));
+    for (std::size_t i = 0; i < 0x40; ++i) {
+        if (kHighHalf[i] == c) return static_cast<char>(0x80 + i);
     }
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == kCodecSubstitute && codePoints[i] != 0x1A) bytes[i] = '?';
-    }
+    return kUnmappable;
 }
 
 }  // namespace
 
 QByteArray toAnsi(const QString& text) {
-    // The codec is built per call: conversions happen once per file or setting, and a
-    // fresh encoder carries no state over from an earlier, possibly failed, conversion.
-    QStringEncoder encoder(kAnsiCodePage, QStringConverter::Flag::Stateless);
-    QByteArray bytes = encoder.encode(text);
-    markUnmappable(text, bytes);
+    // One byte per code point: a surrogate pair is one character, a lone surrogate none.
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = text[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < size &&
+            QChar::isLowSurrogate(text[i + 1].unicode())) {
+            ++i;
+            bytes.append(kUnmappable);
+        } else if (QChar::isSurrogate(unit)) {
+            bytes.append(kUnmappable);
+        } else {
+            bytes.append(encodeCodePoint(unit));
+        }
+    }
     return bytes;
 }
 
 QString fromAnsi(const QByteArray& bytes) {
-    QStringDecoder decoder(kAnsiCodePage, QStringConverter::Flag::Stateless);
-    return decoder.decode(bytes);
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        *out++ = QChar(value < 0x80 ? char16_t{value} : kHighHalf[value - 0x80]);
+    }
+    return text;
 }
 
 std::string toAnsiString(const QString& text) { return toAnsi(text).toStdString(); }

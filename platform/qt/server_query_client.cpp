@@ -1,14 +1,23 @@
 #include "platform/qt/server_query_client.h"
 
-#include <QHostAddress>
-#include <QNetworkDatagram>
+#include <QSocketNotifier>
 #include <QTimer>
-#include <QUdpSocket>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace platform {
 
+// The socket is a plain UDP socket watched by the event loop: the few calls it needs do not
+// warrant loading Qt's network library, and its dependencies, into every start of the
+// programs.
 struct ServerQueryClient::Pending {
-    QUdpSocket* socket = nullptr;
+    int socket = -1;
+    QSocketNotifier* notifier = nullptr;
     QTimer* timer = nullptr;
     query::Endpoint server;
     std::string request;
@@ -17,10 +26,23 @@ struct ServerQueryClient::Pending {
 
 namespace {
 
-QHostAddress hostAddress(const query::Endpoint& server) {
+// A connected, non-blocking socket with the request sent; -1 when any step failed.
+int sendRequest(const query::Endpoint& server, const std::string& request) {
+    const int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (socket < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(server.port);
     const auto& a = server.address;
-    return QHostAddress((quint32(a[0]) << 24) | (quint32(a[1]) << 16) | (quint32(a[2]) << 8) |
-                        quint32(a[3]));
+    address.sin_addr.s_addr = htonl((std::uint32_t(a[0]) << 24) | (std::uint32_t(a[1]) << 16) |
+                                    (std::uint32_t(a[2]) << 8) | std::uint32_t(a[3]));
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::send(socket, request.data(), request.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(request.size())) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
 }
 
 // A burst of stray datagrams is read in slices, so the window's other events get their turn.
@@ -30,7 +52,10 @@ constexpr int kDatagramsPerRead = 16;
 
 ServerQueryClient::ServerQueryClient(QObject* parent) : QObject(parent) {}
 
-ServerQueryClient::~ServerQueryClient() = default;
+ServerQueryClient::~ServerQueryClient() {
+    finish(query::Opcode::Information);
+    finish(query::Opcode::DetailedPlayers);
+}
 
 void ServerQueryClient::setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
 
@@ -56,52 +81,46 @@ void ServerQueryClient::start(query::Opcode opcode, const query::Endpoint& serve
     pending->server = server;
     pending->request = query::buildRequest(server, opcode);
     pending->serial = ++serial_;
-    pending->socket = new QUdpSocket(this);
     pending->timer = new QTimer(this);
     pending->timer->setSingleShot(true);
-    QUdpSocket* socket = pending->socket;
-    slot(opcode) = std::move(pending);
-
-    connect(slot(opcode)->timer, &QTimer::timeout, this, [this, opcode] {
+    connect(pending->timer, &QTimer::timeout, this, [this, opcode] {
         if (finish(opcode)) emit noAnswer(opcode);
     });
-    connect(socket, &QUdpSocket::readyRead, this, [this, opcode] { readAnswers(opcode); });
+    pending->timer->start(timeout_);
     // A connected socket hears "port unreachable" from the loopback at once, so a stopped
     // server is known without waiting out the timeout.
-    connect(socket, &QUdpSocket::errorOccurred, this, [this, opcode](auto) {
-        if (finish(opcode)) emit noAnswer(opcode);
-    });
-    slot(opcode)->timer->start(timeout_);
-
-    socket->connectToHost(hostAddress(server), server.port);
-    const QByteArray request(slot(opcode)->request.data(),
-                             static_cast<qsizetype>(slot(opcode)->request.size()));
-    if (socket->state() != QAbstractSocket::ConnectedState || socket->write(request) < 0) {
+    pending->socket = sendRequest(server, pending->request);
+    if (pending->socket >= 0) {
+        pending->notifier = new QSocketNotifier(pending->socket, QSocketNotifier::Read, this);
+        connect(pending->notifier, &QSocketNotifier::activated, this,
+                [this, opcode] { readAnswers(opcode); });
+    } else {
         // Reported from the event loop, like every other outcome, never from inside the call.
-        QTimer::singleShot(0, this, [this, opcode, serial = slot(opcode)->serial] {
+        QTimer::singleShot(0, this, [this, opcode, serial = pending->serial] {
             if (slot(opcode) && slot(opcode)->serial == serial && finish(opcode))
                 emit noAnswer(opcode);
         });
     }
+    slot(opcode) = std::move(pending);
 }
 
 void ServerQueryClient::readAnswers(query::Opcode opcode) {
+    // One byte more than an answer may have, so that an oversized datagram shows.
+    std::array<char, query::kMaxAnswerSize + 1> buffer;
     for (int read = 0; read < kDatagramsPerRead; ++read) {
         Pending* pending = slot(opcode).get();
         if (!pending) return;
-        if (!pending->socket->hasPendingDatagrams()) {
-            // Readable with nothing to read: the loopback's "port unreachable" for the
-            // request (Qt takes the error while looking for a datagram and reports none).
-            // Nothing listens there, so there is no answer to wait for.
-            if (read == 0 && finish(opcode)) emit noAnswer(opcode);
+        const ssize_t size = ::recv(pending->socket, buffer.data(), buffer.size(), MSG_TRUNC);
+        if (size < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;  // all read; wait on
+            // The loopback's "port unreachable" for the request (or another error the
+            // socket reports): nothing listens there, so there is no answer to wait for.
+            if (finish(opcode)) emit noAnswer(opcode);
             return;
         }
-        const qint64 size = pending->socket->pendingDatagramSize();
-        const QNetworkDatagram datagram =
-            pending->socket->receiveDatagram(static_cast<qint64>(query::kMaxAnswerSize) + 1);
-        if (size < 0 || size > static_cast<qint64>(query::kMaxAnswerSize)) continue;
-        const QByteArray data = datagram.data();
-        const std::string_view answer(data.constData(), static_cast<std::size_t>(data.size()));
+        if (static_cast<std::size_t>(size) > query::kMaxAnswerSize) continue;
+        const std::string_view answer(buffer.data(), static_cast<std::size_t>(size));
         const query::Endpoint server = pending->server;
         if (opcode == query::Opcode::Information) {
             if (auto information = query::parseInformation(answer, server)) {
@@ -120,11 +139,16 @@ void ServerQueryClient::readAnswers(query::Opcode opcode) {
 bool ServerQueryClient::finish(query::Opcode opcode) {
     std::unique_ptr<Pending> pending = std::move(slot(opcode));
     if (!pending) return false;
-    // The socket may be the sender of the signal being handled: it goes once that returns.
-    pending->socket->disconnect(this);
+    // The notifier or the timer may be the sender of the signal being handled: they go
+    // once that returns. The notifier stops watching before its socket is closed.
+    if (pending->notifier != nullptr) {
+        pending->notifier->setEnabled(false);
+        pending->notifier->disconnect(this);
+        pending->notifier->deleteLater();
+    }
+    if (pending->socket >= 0) ::close(pending->socket);
     pending->timer->disconnect(this);
     pending->timer->stop();
-    pending->socket->deleteLater();
     pending->timer->deleteLater();
     return true;
 }

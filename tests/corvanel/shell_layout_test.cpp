@@ -1,6 +1,7 @@
 // The final look of the main window: its size, the fonts and colours that set controls
 // apart, the shadowed footer line, the masked password and the window's icon.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyleOption>
@@ -58,6 +60,37 @@ TEST_F(ShellLayoutTest, FontsAreTheFormsSizesAndWeightsInACyrillicSansSerif) {
         EXPECT_TRUE(QFontDatabase::writingSystems(font.family()).contains(QFontDatabase::Cyrillic))
             << font.family().toStdString();
     }
+}
+
+TEST_F(ShellLayoutTest, FacesAreTheFirstInstalledOfTheFormsChoices) {
+    // The same faces Qt's matching would settle on for the whole list of choices; the menu
+    // bar keeps the desktop's font.
+    const QStringList installed = QFontDatabase::families();
+    const auto firstInstalled = [&](const QStringList& choices) {
+        for (const QString& family : choices) {
+            if (installed.contains(family, Qt::CaseInsensitive)) return family;
+        }
+        return QString();
+    };
+    const QString msSansSerif =
+        firstInstalled({"MS Sans Serif", "DejaVu Sans Condensed", "DejaVu Sans"});
+    const QString arial =
+        firstInstalled({"Arial", "Liberation Sans", "Nimbus Sans", "DejaVu Sans"});
+    ASSERT_FALSE(msSansSerif.isEmpty());
+    ASSERT_FALSE(arial.isEmpty());
+    const struct {
+        QWidget* widget;
+        QString family;
+    } faces[] = {
+        {ui().Label2, msSansSerif}, {ui().Text1, msSansSerif},    {ui().List1, msSansSerif},
+        {ui().Label6, msSansSerif}, {ui().Command2, msSansSerif}, {ui().Label1, arial},
+        {ui().Label7, arial},
+    };
+    for (const auto& expected : faces) {
+        SCOPED_TRACE(expected.widget->objectName().toStdString());
+        EXPECT_EQ(QFontInfo(expected.widget->font()).family(), expected.family);
+    }
+    EXPECT_EQ(window().menuBar()->font(), QApplication::font(window().menuBar()));
 }
 
 TEST_F(ShellLayoutTest, ColoursSetTheControlsApart) {

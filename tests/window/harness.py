@@ -344,8 +344,9 @@ class App:
 class Desktop:
     """A private X desktop; use as a context manager."""
 
-    def __init__(self, tray=False, accessibility=True, name=None):
+    def __init__(self, tray=False, accessibility=True, name=None, window_manager=True):
         self.tray = tray
+        self.window_manager = window_manager  # False: a bare X server (start-up benchmark)
         self.accessibility = accessibility
         self.artifacts = artifacts_dir(name)
         self.display = None
@@ -410,10 +411,11 @@ class Desktop:
         # reloading the keymap each time, loses characters and lags behind clicks.
         subprocess.run(["setxkbmap", "-layout", "us,ru"], env=env, check=True,
                        timeout=_START_TIMEOUT, stdout=self._log, stderr=self._log)
-        self._spawn(["openbox", "--sm-disable"])
-        wait_until(lambda: self._x(lambda x: x.selection_owner("WM_S0")
-                                   and x.cardinals(x.root, "_NET_SUPPORTING_WM_CHECK")),
-                   _START_TIMEOUT, "openbox did not take over the screen")
+        if self.window_manager:
+            self._spawn(["openbox", "--sm-disable"])
+            wait_until(lambda: self._x(lambda x: x.selection_owner("WM_S0")
+                                       and x.cardinals(x.root, "_NET_SUPPORTING_WM_CHECK")),
+                       _START_TIMEOUT, "openbox did not take over the screen")
 
         if self.accessibility:
             # The first call to org.a11y.Bus starts at-spi-bus-launcher through D-Bus
