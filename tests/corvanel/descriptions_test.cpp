@@ -32,6 +32,14 @@ class DescriptionEditorTest : public testsupport::CorvanelTest {
 protected:
     DescriptionEditorTest() { makeServerFolder("h\r\ndm\r\n", "[dm]\r\ndesc=old\r\n"); }
 
+    // Shows the editor, fills both boxes and presses its save button.
+    static void save(DescriptionEditor& editor, const QString& name, const QString& description) {
+        editor.show();
+        editor.ui().Text1->setText(name);
+        editor.ui().Text2->setText(description);
+        editor.ui().Command1->click();
+    }
+
     // Runs `act` on the editor while the main window's command has it open modally. A
     // watchdog closes whatever modal window is still open, so no test can hang on it.
     void whileEditorOpen(const std::function<void()>& openEditor,
@@ -105,11 +113,8 @@ TEST_F(DescriptionEditorTest, TitleFollowsTheModeName) {
 
 TEST_F(DescriptionEditorTest, SaveStoresTheDescriptionTellsItAndCloses) {
     DescriptionEditor editor(*services, &window());
-    editor.show();
     // Another case of an existing name updates that section.
-    editor.ui().Text1->setText("DM");
-    editor.ui().Text2->setText("Командная игра");
-    editor.ui().Command1->click();
+    save(editor, "DM", "Командная игра");
 
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].title, "CORVANEL");
@@ -130,10 +135,7 @@ TEST_F(DescriptionEditorTest, SaveRefusesAnEmptyFieldAndKeepsTheInput) {
         SCOPED_TRACE((c.name + "|" + c.description).toStdString());
         messages.shown.clear();
         DescriptionEditor editor(*services, &window());
-        editor.show();
-        editor.ui().Text1->setText(c.name);
-        editor.ui().Text2->setText(c.description);
-        editor.ui().Command1->click();
+        save(editor, c.name, c.description);
 
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].text, kEmptyFields);
@@ -157,10 +159,7 @@ TEST_F(DescriptionEditorTest, TextTheCodePageLacksIsRefusedNamingItsBox) {
         SCOPED_TRACE(c.box.toStdString());
         messages.shown.clear();
         DescriptionEditor editor(*services, &window());
-        editor.show();
-        editor.ui().Text1->setText(c.name);
-        editor.ui().Text2->setText(c.description);
-        editor.ui().Command1->click();
+        save(editor, c.name, c.description);
 
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_TRUE(messages.shown[0].text.startsWith("Поле ''" + c.box + "''"))
@@ -197,10 +196,7 @@ TEST_F(DescriptionEditorTest, LineBreaksBecomeBlanksAsTheyArrive) {
 
 TEST_F(DescriptionEditorTest, BlanksAreContentAndANewNameGetsASectionOfItsOwn) {
     DescriptionEditor editor(*services, &window());
-    editor.show();
-    editor.ui().Text1->setText("race");
-    editor.ui().Text2->setText(" ");
-    editor.ui().Command1->click();
+    save(editor, "race", " ");
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].icon, MessageIcon::Information);
     // The profile drops blanks before a value, as Windows does: it reads back as no description.
@@ -217,10 +213,7 @@ TEST_F(DescriptionEditorTest, AFailedSaveIsReportedAndTheInputKept) {
         const testsupport::ImmutableGuard guard(locked);
         ASSERT_TRUE(guard.active()) << "the file system refuses chattr +i";
         DescriptionEditor editor(*services, &window());
-        editor.show();
-        editor.ui().Text1->setText("dm");
-        editor.ui().Text2->setText("new");
-        editor.ui().Command1->click();
+        save(editor, "dm", "new");
 
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].text, "Не удалось сохранить описание к моду ''dm''!");
@@ -304,10 +297,7 @@ TEST_F(DescriptionEditorTest, AUnicodeDescriptionFileIsReadAndKeptUnicode) {
     EXPECT_EQ(read_description(*services, "race", "desc"), "0");
 
     DescriptionEditor editor(*services, &window());
-    editor.show();
-    editor.ui().Text1->setText("race");
-    editor.ui().Text2->setText("Гонки по городу");
-    editor.ui().Command1->click();
+    save(editor, "race", "Гонки по городу");
     EXPECT_EQ(readFile("description.ini"),
               unicodeFile(u"[dm]\r\ndesc=Бой насмерть\r\n[race]\r\ndesc=Гонки по городу\r\n"));
     EXPECT_EQ(read_description(*services, "race", "desc"), "Гонки по городу");

@@ -22,27 +22,15 @@
 
 #include "corvanel/server/server_config_values.h"
 #include "corvanel/server/server_log_follower.h"
+#include "tests/support/event_waiting.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using corvanel::ServerLogFollower;
-
-bool runEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.hasExpired(limit.count())) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
-
-void runEventsFor(std::chrono::milliseconds span) {
-    runEventsUntil([] { return false; }, span);
-}
+using testsupport::runEventsFor;
+using testsupport::runEventsUntil;
 
 class ServerLogFollowerTest : public ::testing::Test {
 protected:

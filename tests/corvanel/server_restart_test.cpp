@@ -26,31 +26,17 @@
 #include "corvanel/server/server_restart.h"
 #include "platform/process.h"
 #include "tests/support/corvanel_fixture.h"
+#include "tests/support/environment_override.h"
+#include "tests/support/event_waiting.h"
+#include "tests/support/standin_server.h"
 #include "ui_Form1.h"
-
-#ifndef STANDIN_SERVER_PATH
-#error "STANDIN_SERVER_PATH must name the built stand-in server"
-#endif
 
 namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// Runs the event loop (the timer's ticks) until `done` holds or `limit` passes.
-bool runEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.hasExpired(limit.count())) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-void runEventsFor(std::chrono::milliseconds span) {
-    runEventsUntil([] { return false; }, span);
-}
+using testsupport::EnvironmentOverride;
+using testsupport::runEventsFor;
+using testsupport::runEventsUntil;
 
 struct LogLine {
     std::string event;  // "start" or "stop"
@@ -63,8 +49,7 @@ protected:
     void SetUp() override {
         makeServerFolder("Список модов\r\nDeathmatch\r\nLos Santos RP\r\n", "",
                          serverName == "samp-server.exe");
-        fs::copy_file(STANDIN_SERVER_PATH, serverProgram(), fs::copy_options::overwrite_existing);
-        fs::permissions(serverProgram(), fs::perms(0755));
+        testsupport::installStandinServer(serverProgram());
         processes.passThrough = true;
         ASSERT_EQ(startWindow(), corvanel::StartupResult::Shown);
         window().ui().List1->setCurrentRow(0);
@@ -273,28 +258,6 @@ TEST_F(LinuxServerBuildTest, FolderWithOnlySamp03svrIsManagedNatively) {
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Мод ''Deathmatch'' успешно установлен!");
 }
-
-// Environment variable set for one test and put back.
-class EnvironmentOverride {
-public:
-    EnvironmentOverride(std::string name, const std::string& value) : name_(std::move(name)) {
-        if (const char* old = std::getenv(name_.c_str())) old_ = old;
-        ::setenv(name_.c_str(), value.c_str(), 1);
-    }
-    ~EnvironmentOverride() {
-        if (old_) {
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_.c_str());
-        }
-    }
-    EnvironmentOverride(const EnvironmentOverride&) = delete;
-    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
 
 TEST_F(ServerRestartTest, NewServerStartsOnlyAfterASlowServerHasExited) {
     long oldPid = 0;

@@ -34,53 +34,29 @@
 #include "corvanel/shell/tray_icon.h"
 #include "platform/process.h"
 #include "tests/support/corvanel_fixture.h"
+#include "tests/support/event_waiting.h"
+#include "tests/support/free_port.h"
+#include "tests/support/standin_server.h"
 #include "ui_Form1.h"
 #include "ui_Form4.h"
-
-#ifndef STANDIN_SERVER_PATH
-#error "STANDIN_SERVER_PATH must name the built stand-in server"
-#endif
 
 namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using corvanel::ServerWatch;
+using testsupport::freePort;
+using testsupport::runEventsFor;
 
+// Real servers starting and stopping: a longer wait than the helpers' default.
 bool runEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 8s) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.hasExpired(limit.count())) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
-
-void runEventsFor(std::chrono::milliseconds span) {
-    runEventsUntil([] { return false; }, span);
-}
-
-// A UDP port on the loopback address that nothing holds right now, so that tests running at
-// the same time do not answer each other's queries.
-std::uint16_t freePort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
+    return testsupport::runEventsUntil(done, limit);
 }
 
 class ServerStateWindowTest : public testsupport::CorvanelTest {
 protected:
     void SetUp() override {
         makeServerFolder("Список модов\r\nDeathmatch\r\n", "[Deathmatch]\r\ndesc=Бой\r\n");
-        fs::copy_file(STANDIN_SERVER_PATH, serverProgram(), fs::copy_options::overwrite_existing);
-        fs::permissions(serverProgram(), fs::perms(0755));
+        testsupport::installStandinServer(serverProgram());
         port = freePort();
         writeFile("server.cfg", "hostname Test\r\nmaxplayers 50\r\nport " + std::to_string(port) +
                                     "\r\ngamemode0 \xc4\xe5\xec\xee 1\r\n");  // "Демо"

@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "tests/support/environment_override.h"
+#include "tests/support/waiting.h"
 
 #ifndef STANDIN_SERVER_PATH
 #error "STANDIN_SERVER_PATH must name the built stand-in server"
@@ -33,17 +35,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using platform::WindowStyle;
-
-// Polls `condition` until it holds or `limit` passes; processes start and stop at their
-// own pace, so no fixed sleep.
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
+using testsupport::EnvironmentOverride;
+using testsupport::waitUntil;
 
 std::string textOf(const fs::path& file) { return platform::readFile(file).value_or(""); }
 
@@ -64,27 +57,6 @@ bool isRunning(pid_t pid) {
     const char state = stat[nameEnd + 2];
     return state != 'Z' && state != 'X';
 }
-
-class EnvironmentOverride {
-public:
-    EnvironmentOverride(std::string name, const std::string& value) : name_(std::move(name)) {
-        if (const char* old = std::getenv(name_.c_str())) old_ = old;
-        ::setenv(name_.c_str(), value.c_str(), 1);
-    }
-    ~EnvironmentOverride() {
-        if (old_) {
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_.c_str());
-        }
-    }
-    EnvironmentOverride(const EnvironmentOverride&) = delete;
-    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
 
 // A temporary folder, and every process the test started in it killed at the end.
 class ProcessTest : public ::testing::Test {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/server_query.h"
+#include "tests/support/free_port.h"
 #include "tests/support/temp_folder.h"
 
 #ifndef STANDIN_SERVER_PATH
@@ -30,19 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace platform::query;
 using namespace std::chrono_literals;
-
-// A UDP port on the loopback address that nothing holds right now.
-std::uint16_t freePort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
+using testsupport::freePort;
 
 // Local addresses (hex, as the kernel lists them) of the UDP sockets bound to `port`.
 std::vector<std::string> udpAddressesOnPort(std::uint16_t port) {

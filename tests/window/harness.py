@@ -182,6 +182,14 @@ def bin_path(name):
     return path
 
 
+def make_demo_folder(folder):
+    """Fills `folder` as a server's program folder (scripts/make-demo-folder.sh) with the built
+    corvanel in it, and returns that program's path."""
+    subprocess.run([str(_HERE.parent.parent / "scripts" / "make-demo-folder.sh"),
+                    os.fsencode(folder), str(bin_path("corvanel").parent)], check=True)
+    return Path(folder) / "corvanel"
+
+
 def copy_program(name, folder):
     """Copies a built program into `folder` (its program folder) and returns the copy."""
     target = Path(folder) / name

@@ -4,8 +4,20 @@
 import os
 import re
 import signal
+from pathlib import Path
 
-from harness import wait_until
+from harness import copy_program, wait_until
+
+
+def server_folder(folder, mode_list, descriptions):
+    """Makes `folder` a program folder with the stand-in as samp-server.exe, an empty gamemodes
+    folder, and mode.txt and description.ini holding these texts in windows-1251."""
+    root = Path(folder)
+    (root / "gamemodes").mkdir()
+    (root / "mode.txt").write_bytes(mode_list.encode("cp1251"))
+    (root / "description.ini").write_bytes(descriptions.encode("cp1251"))
+    copy_program("samp-server.exe", root)
+    return root
 
 
 def server_log(root):

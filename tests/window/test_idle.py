@@ -9,10 +9,9 @@ import re
 import tempfile
 import time
 import unittest
-from pathlib import Path
 
 from harness import Desktop, copy_program, wait_until
-from standin import started_servers, stop_servers
+from standin import server_folder, started_servers, stop_servers
 
 MAIN_TITLE = re.compile(r"^CORVANEL v4\.3a$")
 STATE_TITLE = re.compile(r"^Состояние сервера$")
@@ -32,12 +31,7 @@ CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 
 def program_folder(folder):
-    root = Path(folder)
-    (root / "gamemodes").mkdir()
-    (root / "mode.txt").write_bytes(f"Список модов\r\n{MODE}\r\n".encode("cp1251"))
-    (root / "description.ini").write_bytes(f"[{MODE}]\r\ndesc=Бой\r\n".encode("cp1251"))
-    copy_program("samp-server.exe", root)
-    return root
+    return server_folder(folder, f"Список модов\r\n{MODE}\r\n", f"[{MODE}]\r\ndesc=Бой\r\n")
 
 
 def cpu_ticks(pid):

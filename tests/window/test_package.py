@@ -5,15 +5,13 @@ kestradesk with --folder writes admcmd.acf there."""
 
 import os
 import re
-import subprocess
 import sys
 import tempfile
 import unittest
 from pathlib import Path
 
-from harness import Desktop, bin_path, wait_until
+from harness import Desktop, make_demo_folder, wait_until
 
-ROOT = Path(__file__).resolve().parents[2]
 TITLE = re.compile(r"^CORVANEL v4\.3a$")
 FOLDER_DIALOG = re.compile(r"^Выберите папку сервера")
 
@@ -27,9 +25,7 @@ def package_root():
 
 
 def make_server_folder(folder):
-    subprocess.run([str(ROOT / "scripts" / "make-demo-folder.sh"), str(folder),
-                    str(bin_path("corvanel").parent)], check=True)
-    (Path(folder) / "corvanel").unlink()  # the installed program serves this folder
+    make_demo_folder(folder).unlink()  # the installed program serves this folder
     return Path(folder)
 
 

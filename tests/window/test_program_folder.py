@@ -4,22 +4,14 @@ its target's."""
 
 import os
 import re
-import subprocess
 import tempfile
 import unittest
 from pathlib import Path
 
-from harness import Desktop, bin_path, wait_until
+from harness import Desktop, make_demo_folder, wait_until
 
-ROOT = Path(__file__).resolve().parents[2]
 TITLE = re.compile(r"^CORVANEL v4\.3a$")
 ANSI_NAME = "Сервер".encode("cp1251")  # b"\xd1\xe5\xf0\xe2\xe5\xf0": not UTF-8
-
-
-def make_server_folder(folder):
-    subprocess.run([str(ROOT / "scripts" / "make-demo-folder.sh"), os.fsencode(folder),
-                    str(bin_path("corvanel").parent)], check=True)
-    return Path(folder) / "corvanel"
 
 
 class ProgramFolderWindowTest(unittest.TestCase):
@@ -36,7 +28,7 @@ class ProgramFolderWindowTest(unittest.TestCase):
     def test_windows_1251_folder_name_and_another_current_folder(self):
         with tempfile.TemporaryDirectory() as tmp, Desktop() as desktop:
             folder = Path(os.fsdecode(os.fsencode(tmp) + b"/" + ANSI_NAME))
-            program = make_server_folder(folder)
+            program = make_demo_folder(folder)
             elsewhere = Path(tmp) / "elsewhere"
             elsewhere.mkdir()
             (elsewhere / "mode.txt").write_bytes(b"List\r\nforeign_mode\r\n")
@@ -63,7 +55,7 @@ class ProgramFolderWindowTest(unittest.TestCase):
 
     def test_started_through_a_link_uses_the_links_folder(self):
         with tempfile.TemporaryDirectory() as tmp, Desktop() as desktop:
-            installed = make_server_folder(Path(tmp) / "installed")
+            installed = make_demo_folder(Path(tmp) / "installed")
             linked = Path(tmp) / "linked"
             linked.mkdir()
             (linked / "mode.txt").write_bytes(b"List\r\nlinked_mode\r\n")

@@ -9,13 +9,12 @@ import re
 import subprocess
 import tempfile
 import unittest
-from pathlib import Path
 
 from harness import Desktop, copy_program, wait_until
-from standin import server_log, stop_servers
+from standin import server_folder, server_log, stop_servers
 
 MAIN_TITLE = re.compile(r"^CORVANEL v4\.3a$")
-MODE_LIST = "Список модов\r\nDeathmatch\r\nLos Santos RP\r\n".encode("cp1251")
+MODE_LIST = "Список модов\r\nDeathmatch\r\nLos Santos RP\r\n"
 
 FULL_CONFIG = (
     "echo Executing Server Config...\r\n"
@@ -49,13 +48,8 @@ STORED = {
 
 
 def program_folder(folder):
-    root = Path(folder)
-    (root / "gamemodes").mkdir()
-    (root / "mode.txt").write_bytes(MODE_LIST)
-    (root / "description.ini").write_bytes(
-        "[Deathmatch]\r\ndesc=Бой\r\n[Los Santos RP]\r\ndesc=Ролевая игра\r\n".encode("cp1251"))
-    copy_program("samp-server.exe", root)
-    return root
+    return server_folder(folder, MODE_LIST,
+                         "[Deathmatch]\r\ndesc=Бой\r\n[Los Santos RP]\r\ndesc=Ролевая игра\r\n")
 
 
 class ServerWindowTest(unittest.TestCase):

@@ -2,28 +2,20 @@
 settings in the registry file; a second instance is refused."""
 
 import re
-import subprocess
 import tempfile
 import unittest
 from pathlib import Path
 
-from harness import Desktop, bin_path, wait_until
+from harness import Desktop, make_demo_folder, wait_until
 
-ROOT = Path(__file__).resolve().parents[2]
 TITLE = re.compile(r"^CORVANEL v4\.3a$")
-
-
-def make_server_folder(folder):
-    subprocess.run([str(ROOT / "scripts" / "make-demo-folder.sh"), str(folder),
-                    str(bin_path("corvanel").parent)], check=True)
-    return Path(folder) / "corvanel"
 
 
 class StartupWindowTest(unittest.TestCase):
     def test_first_start_stores_its_folder_and_options(self):
         with tempfile.TemporaryDirectory() as tmp, Desktop() as desktop:
             folder = Path(tmp) / "сервер с пробелом"
-            program = make_server_folder(folder)
+            program = make_demo_folder(folder)
             app = desktop.start(program)
             window = app.wait_window(TITLE)
             tree = app.accessible_tree()
@@ -56,7 +48,7 @@ class StartupWindowTest(unittest.TestCase):
 
     def test_start_option_survives_a_restart(self):
         with tempfile.TemporaryDirectory() as tmp, Desktop() as desktop:
-            program = make_server_folder(tmp)
+            program = make_demo_folder(tmp)
             app = desktop.start(program)
             window = app.wait_window(TITLE)
             box = app.accessible_tree().get(role="check box")

@@ -6,10 +6,9 @@ while the server runs it shows the players the stand-in reports over the query p
 import re
 import tempfile
 import unittest
-from pathlib import Path
 
 from harness import Desktop, copy_program, wait_until
-from standin import running_servers, server_log, stop_servers
+from standin import running_servers, server_folder, server_log, stop_servers
 
 MAIN_TITLE = re.compile(r"^CORVANEL v4\.3a$")
 STATE_TITLE = re.compile(r"^Состояние сервера$")
@@ -17,12 +16,9 @@ MODE = "Deathmatch"
 
 
 def program_folder(folder):
-    root = Path(folder)
-    (root / "gamemodes").mkdir()
-    (root / "mode.txt").write_bytes(f"Список модов\r\n{MODE}\r\nLos Santos RP\r\n".encode("cp1251"))
-    (root / "description.ini").write_bytes(f"[{MODE}]\r\ndesc=Бой\r\n".encode("cp1251"))
+    root = server_folder(folder, f"Список модов\r\n{MODE}\r\nLos Santos RP\r\n",
+                         f"[{MODE}]\r\ndesc=Бой\r\n")
     (root / "players.txt").write_bytes("4 Вася 12 40\n".encode("cp1251"))
-    copy_program("samp-server.exe", root)
     return root
 
 

@@ -10,17 +10,10 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from harness import Desktop, bin_path, copy_program, wait_until
+from harness import Desktop, bin_path, copy_program, make_demo_folder, wait_until
 
-ROOT = Path(__file__).resolve().parents[2]
 MAIN_TITLE = re.compile(r"^CORVANEL v4\.3a$")
 DIALOG_TITLE = re.compile(r"^Открыть AMX-файл\.\.\.$")
-
-
-def make_server_folder(folder):
-    subprocess.run([str(ROOT / "scripts" / "make-demo-folder.sh"), str(folder),
-                    str(bin_path("corvanel").parent)], check=True)
-    return Path(folder) / "corvanel"
 
 
 def qt_plugin_folder():
@@ -34,7 +27,7 @@ def qt_plugin_folder():
 class TranslationsTest(unittest.TestCase):
     def test_file_dialog_is_russian_and_remembers_its_folder(self):
         with tempfile.TemporaryDirectory() as tmp, Desktop() as desktop:
-            program = make_server_folder(Path(tmp) / "server")
+            program = make_demo_folder(Path(tmp) / "server")
             mods = Path(tmp) / "mods"
             mods.mkdir()
             (mods / "dm.amx").write_bytes(b"AMX dm")
@@ -73,7 +66,7 @@ class TranslationsTest(unittest.TestCase):
 
     def test_missing_translation_file_does_not_stop_the_program(self):
         with tempfile.TemporaryDirectory() as tmp, Desktop() as desktop:
-            program = make_server_folder(Path(tmp) / "server")
+            program = make_demo_folder(Path(tmp) / "server")
             # Qt reads qt.conf beside the program: translations from a folder that has none.
             (program.parent / "qt.conf").write_text("[Paths]\nTranslations=/nonexistent\n")
             app = desktop.start(program, env_extra={"QT_PLUGIN_PATH": qt_plugin_folder()})

@@ -18,36 +18,21 @@
 
 #include "platform/process.h"
 #include "tests/support/corvanel_fixture.h"
+#include "tests/support/event_waiting.h"
+#include "tests/support/windows_standin_server.h"
 #include "ui_Form1.h"
-
-#ifndef WINDOWS_STANDIN_SERVER_PATH
-#error "WINDOWS_STANDIN_SERVER_PATH must name the built Windows stand-in server"
-#endif
 
 namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-bool runEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.hasExpired(limit.count())) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
-const std::string kDriftAnsi = "\xc4\xf0\xe8\xf4\xf2";  // "Дрифт" in windows-1251
+using testsupport::kDriftAnsi;
+using testsupport::runEventsUntil;
 
 class WineRestartTest : public testsupport::CorvanelTest {
 protected:
     void SetUp() override {
         makeServerFolder("\xd1\xef\xe8\xf1\xee\xea\r\n" + kDriftAnsi + "\r\n", "", false);
-        fs::copy_file(WINDOWS_STANDIN_SERVER_PATH, services->programFolder / "samp-server.exe");
-        fs::create_directory(services->programFolder / "gamemodes");
-        std::ofstream(services->programFolder / "gamemodes" / "Дрифт.amx") << "AMX";
+        testsupport::installWindowsStandinServer(services->programFolder);
         processes.passThrough = true;
         ASSERT_EQ(startWindow(), corvanel::StartupResult::Shown);
         window().ui().List1->setCurrentRow(0);

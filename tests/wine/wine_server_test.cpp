@@ -18,26 +18,14 @@
 
 #include "platform/files.h"
 #include "platform/process.h"
-
-#ifndef WINDOWS_STANDIN_SERVER_PATH
-#error "WINDOWS_STANDIN_SERVER_PATH must name the built Windows stand-in server"
-#endif
+#include "tests/support/waiting.h"
+#include "tests/support/windows_standin_server.h"
 
 namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
-// "Дрифт" in windows-1251, as server.cfg holds it.
-const std::string kDriftAnsi = "\xc4\xf0\xe8\xf4\xf2";
+using testsupport::kDriftAnsi;
+using testsupport::waitUntil;
 
 class WineServerTest : public ::testing::Test {
 protected:
@@ -46,9 +34,7 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "wine_server_test.XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder_ = fs::canonical(pattern);
-        fs::copy_file(WINDOWS_STANDIN_SERVER_PATH, folder_ / "samp-server.exe");
-        fs::create_directory(folder_ / "gamemodes");
-        std::ofstream(folder_ / "gamemodes" / "Дрифт.amx") << "AMX";
+        testsupport::installWindowsStandinServer(folder_);
         std::ofstream(folder_ / "server.cfg", std::ios::binary)
             << "hostname Test\r\ngamemode0 " << kDriftAnsi << " 1\r\n";
     }
