@@ -9,6 +9,12 @@ jobs=$(nproc)
 fuzz_seconds=${FUZZ_SECONDS:-20}
 "$root/scripts/install-deps.sh"
 
+# 0. The whole tree formatted as .clang-format says.
+(cd "$root" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror) || {
+    echo "test.sh: files not formatted; run clang-format -i on them" >&2
+    exit 1
+}
+
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
