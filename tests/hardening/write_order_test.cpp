@@ -43,10 +43,20 @@ TEST_P(WriteOrder, TheTemporaryFileIsFlushedBeforeTheRenameAndTheFolderAfterIt) 
     for (const bool traced : {false, true}) {
         std::vector<std::string> args;
         if (traced) {
-            args = {"/usr/bin/env", "strace",
-                    "-f",           "-qq",
-                    "-o",           trace.string(),
-                    "-e",           "trace=openat,fsync,fdatasync,rename,renameat,renameat2,close"};
+            // LeakSanitizer cannot run under ptrace: a sanitizer build's writer checks no leaks
+            // while it is traced (later options win over the ones the test run sets).
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            const std::string asanOptions =
+                "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0";
+            args = {"/usr/bin/env",
+                    asanOptions,
+                    "strace",
+                    "-f",
+                    "-qq",
+                    "-o",
+                    trace.string(),
+                    "-e",
+                    "trace=openat,fsync,fdatasync,rename,renameat,renameat2,close"};
         }
         args.insert(args.end(), write.begin(), write.end());
         args.push_back(traced ? "1" : "0");
