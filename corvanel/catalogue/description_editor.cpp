@@ -1,6 +1,8 @@
 #include "description_editor.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -46,6 +48,13 @@ DescriptionEditor::DescriptionEditor(Services& services, QWidget* parent)
 }
 
 DescriptionEditor::~DescriptionEditor() = default;
+
+QLineEdit* DescriptionEditor::modeNameBox() const { return ui_->Text1; }
+QLineEdit* DescriptionEditor::descriptionBox() const { return ui_->Text2; }
+QPushButton* DescriptionEditor::saveButton() const { return ui_->Command1; }
+QLabel* DescriptionEditor::promptLabel() const { return ui_->Label1; }
+QLabel* DescriptionEditor::modeNameCaption() const { return ui_->Label2; }
+QLabel* DescriptionEditor::descriptionCaption() const { return ui_->Label3; }
 
 void DescriptionEditor::updateEditorTitle() {
     const QString name = ui_->Text1->text();

@@ -1,6 +1,6 @@
 #pragma once
-// The description editor Form2: the operator types a mode name and a description of their
-// own and saves it into description.ini. Nothing is passed in: it always opens empty.
+// The description editor: the operator types a mode name and a description of their own and
+// saves it into description.ini. Nothing is passed in: it always opens empty.
 
 #include <QDialog>
 
@@ -9,6 +9,10 @@
 namespace Ui {
 class Form2;
 }
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace corvanel {
 
@@ -20,20 +24,30 @@ public:
     DescriptionEditor(Services& services, QWidget* parent);
     ~DescriptionEditor() override;
 
-    Ui::Form2& ui() { return *ui_; }
+    // The mode name box (`Text1`): the section the description is saved under.
+    QLineEdit* modeNameBox() const;
+    // The description box (`Text2`): the one line saved as the mode's description.
+    QLineEdit* descriptionBox() const;
+    // The save button (`Command1`).
+    QPushButton* saveButton() const;
+    // The request to fill every field (`Label1`) and the captions of the mode name box
+    // (`Label2`) and the description box (`Label3`).
+    QLabel* promptLabel() const;
+    QLabel* modeNameCaption() const;
+    QLabel* descriptionCaption() const;
 
 private:
-    // Every change of Text1: the title names the mode being described.
+    // Every change of the mode name: the title names the mode being described.
     void updateEditorTitle();
-    // Command1: both fields must be filled; on success the editor closes.
+    // The save button: both fields must be filled; on success the editor closes.
     void saveDescription();
 
     std::unique_ptr<Ui::Form2> ui_;
     Services& services_;
 };
 
-// Command8 and the menu's your_desc: a new, empty editor, shown modally; returns when it is
-// closed.
+// The main window's own-description button and its twin in the mode menu: a new, empty
+// editor, shown modally; returns when it is closed.
 void openDescriptionEditor(QWidget* parent, Services& services);
 
 }  // namespace corvanel

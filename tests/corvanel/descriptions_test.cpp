@@ -1,4 +1,4 @@
-// The description editor Form2: its form, the title that follows the name, saving with its
+// The description editor: its form, the title that follows the name, saving with its
 // checks, a save that fails, and the two commands that open it empty and modally.
 
 #include <QApplication>
@@ -19,7 +19,6 @@
 #include "tests/support/corvanel_fixture.h"
 #include "tests/support/immutable.h"
 #include "ui_Form1.h"
-#include "ui_Form2.h"
 
 using namespace corvanel;
 using platform::MessageIcon;
@@ -35,9 +34,9 @@ protected:
     // Shows the editor, fills both boxes and presses its save button.
     static void save(DescriptionEditor& editor, const QString& name, const QString& description) {
         editor.show();
-        editor.ui().Text1->setText(name);
-        editor.ui().Text2->setText(description);
-        editor.ui().Command1->click();
+        editor.modeNameBox()->setText(name);
+        editor.descriptionBox()->setText(description);
+        editor.saveButton()->click();
     }
 
     // Runs `act` on the editor while the main window's command has it open modally. A
@@ -70,29 +69,34 @@ protected:
 
 TEST_F(DescriptionEditorTest, FormHasTheControlsCaptionsAndPlacesOfTheEditor) {
     DescriptionEditor editor(*services, &window());
-    Ui::Form2& ui = editor.ui();
+    QLabel* const prompt = editor.promptLabel();
+    QLabel* const nameCaption = editor.modeNameCaption();
+    QLabel* const descriptionCaption = editor.descriptionCaption();
     EXPECT_EQ(editor.windowTitle(), "Ваше описание к моду");
     EXPECT_EQ(editor.size(), QSize(6150 / 15, 3615 / 15));
-    EXPECT_EQ(ui.Label1->text(), "Пожалуйста, заполните все необходимые поля");
-    EXPECT_EQ(ui.Label2->text(), "Имя мода:");
-    EXPECT_EQ(ui.Label3->text(), "Описание:");
-    EXPECT_EQ(ui.Command1->text(), "Сохранить");
-    const QFont title = ui.Label1->font();
+    EXPECT_EQ(prompt->text(), "Пожалуйста, заполните все необходимые поля");
+    EXPECT_EQ(nameCaption->text(), "Имя мода:");
+    EXPECT_EQ(descriptionCaption->text(), "Описание:");
+    EXPECT_EQ(editor.saveButton()->text(), "Сохранить");
+    const QFont title = prompt->font();
     EXPECT_EQ(title.family(), "Arial");
     EXPECT_EQ(title.pointSize(), 12);
     EXPECT_TRUE(title.bold());
     EXPECT_TRUE(title.italic());
-    EXPECT_TRUE(ui.Label2->alignment() & Qt::AlignHCenter);
-    EXPECT_TRUE(ui.Label3->alignment() & Qt::AlignHCenter);
+    EXPECT_TRUE(nameCaption->alignment() & Qt::AlignHCenter);
+    EXPECT_TRUE(descriptionCaption->alignment() & Qt::AlignHCenter);
 
     struct Place {
         QWidget* control;
         int left, top, width, height;  // twips
     };
     const Place places[] = {
-        {ui.Label1, 120, 120, 6015, 255},  {ui.Label2, 2040, 600, 2055, 255},
-        {ui.Text1, 2040, 840, 2055, 285},  {ui.Label3, 240, 1320, 5655, 255},
-        {ui.Text2, 240, 1560, 5655, 1365}, {ui.Command1, 2160, 3120, 1815, 375},
+        {prompt, 120, 120, 6015, 255},
+        {nameCaption, 2040, 600, 2055, 255},
+        {editor.modeNameBox(), 2040, 840, 2055, 285},
+        {descriptionCaption, 240, 1320, 5655, 255},
+        {editor.descriptionBox(), 240, 1560, 5655, 1365},
+        {editor.saveButton(), 2160, 3120, 1815, 375},
     };
     for (const Place& p : places) {
         SCOPED_TRACE(p.control->objectName().toStdString());
@@ -103,11 +107,11 @@ TEST_F(DescriptionEditorTest, FormHasTheControlsCaptionsAndPlacesOfTheEditor) {
 
 TEST_F(DescriptionEditorTest, TitleFollowsTheModeName) {
     DescriptionEditor editor(*services, &window());
-    editor.ui().Text1->setText("dm");
+    editor.modeNameBox()->setText("dm");
     EXPECT_EQ(editor.windowTitle(), "Ваше описание к моду ''dm''");
-    editor.ui().Text1->setText(" ");
+    editor.modeNameBox()->setText(" ");
     EXPECT_EQ(editor.windowTitle(), "Ваше описание к моду '' ''");
-    editor.ui().Text1->clear();
+    editor.modeNameBox()->clear();
     EXPECT_EQ(editor.windowTitle(), "Ваше описание к моду");
 }
 
@@ -141,8 +145,8 @@ TEST_F(DescriptionEditorTest, SaveRefusesAnEmptyFieldAndKeepsTheInput) {
         EXPECT_EQ(messages.shown[0].text, kEmptyFields);
         EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
         EXPECT_TRUE(editor.isVisible());
-        EXPECT_EQ(editor.ui().Text1->text(), c.name);
-        EXPECT_EQ(editor.ui().Text2->text(), c.description);
+        EXPECT_EQ(editor.modeNameBox()->text(), c.name);
+        EXPECT_EQ(editor.descriptionBox()->text(), c.description);
         EXPECT_EQ(readFile("description.ini"), "[dm]\r\ndesc=old\r\n");
     }
 }
@@ -181,14 +185,14 @@ TEST_F(DescriptionEditorTest, LineBreaksBecomeBlanksAsTheyArrive) {
         {"\n", " "},
     };
     for (const auto& [typed, shown] : cases) {
-        editor.ui().Text2->setText(typed);
-        EXPECT_EQ(editor.ui().Text2->text(), shown);
+        editor.descriptionBox()->setText(typed);
+        EXPECT_EQ(editor.descriptionBox()->text(), shown);
     }
-    editor.ui().Text1->setText("d\nm");
-    EXPECT_EQ(editor.ui().Text1->text(), "d m");
-    editor.ui().Text1->setText("dm");
-    editor.ui().Text2->setText("line one\nline two");
-    editor.ui().Command1->click();
+    editor.modeNameBox()->setText("d\nm");
+    EXPECT_EQ(editor.modeNameBox()->text(), "d m");
+    editor.modeNameBox()->setText("dm");
+    editor.descriptionBox()->setText("line one\nline two");
+    editor.saveButton()->click();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].icon, MessageIcon::Information);
     EXPECT_EQ(readFile("description.ini"), "[dm]\r\ndesc=line one line two\r\n");
@@ -219,8 +223,8 @@ TEST_F(DescriptionEditorTest, AFailedSaveIsReportedAndTheInputKept) {
         EXPECT_EQ(messages.shown[0].text, "Не удалось сохранить описание к моду ''dm''!");
         EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
         EXPECT_TRUE(editor.isVisible());
-        EXPECT_EQ(editor.ui().Text1->text(), "dm");
-        EXPECT_EQ(editor.ui().Text2->text(), "new");
+        EXPECT_EQ(editor.modeNameBox()->text(), "dm");
+        EXPECT_EQ(editor.descriptionBox()->text(), "new");
         EXPECT_EQ(readFile("description.ini"), "[dm]\r\ndesc=old\r\n");
     }
 }
@@ -228,8 +232,8 @@ TEST_F(DescriptionEditorTest, AFailedSaveIsReportedAndTheInputKept) {
 TEST_F(DescriptionEditorTest, ClosingByTheCloseBoxDiscards) {
     DescriptionEditor editor(*services, &window());
     editor.show();
-    editor.ui().Text1->setText("dm");
-    editor.ui().Text2->setText("new");
+    editor.modeNameBox()->setText("dm");
+    editor.descriptionBox()->setText("new");
     editor.close();
     EXPECT_EQ(editor.result(), QDialog::Rejected);
     EXPECT_TRUE(messages.shown.empty());
@@ -247,10 +251,10 @@ TEST_F(DescriptionEditorTest, BothCommandsOpenItEmptyAndModally) {
             EXPECT_TRUE(editor.isModal());
             EXPECT_EQ(editor.parentWidget(), &window());
             EXPECT_EQ(editor.windowTitle(), "Ваше описание к моду");
-            EXPECT_EQ(editor.ui().Text1->text(), "");
-            EXPECT_EQ(editor.ui().Text2->text(), "");
-            editor.ui().Text1->setText("dm");
-            editor.ui().Text2->setText("discarded");
+            EXPECT_EQ(editor.modeNameBox()->text(), "");
+            EXPECT_EQ(editor.descriptionBox()->text(), "");
+            editor.modeNameBox()->setText("dm");
+            editor.descriptionBox()->setText("discarded");
             editor.close();
         });
     }
@@ -263,9 +267,9 @@ TEST_F(DescriptionEditorTest, ASavedDescriptionShowsAtTheNextClickOnTheMode) {
     ASSERT_EQ(ui.Text3->toPlainText(), "old");
     whileEditorOpen([&] { ui.Command8->click(); },
                     [](DescriptionEditor& editor) {
-                        editor.ui().Text1->setText("dm");
-                        editor.ui().Text2->setText("Deathmatch");
-                        editor.ui().Command1->click();
+                        editor.modeNameBox()->setText("dm");
+                        editor.descriptionBox()->setText("Deathmatch");
+                        editor.saveButton()->click();
                     });
     EXPECT_EQ(ui.Text3->toPlainText(), "old");
     // A click on the mode that is still selected.
