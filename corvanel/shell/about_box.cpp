@@ -1,6 +1,8 @@
 #include "about_box.h"
 
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 
 #include "corvanel/common/fixed_frame.h"
 #include "corvanel/common/services.h"
@@ -22,7 +24,7 @@ AboutBox::AboutBox(QWidget* parent, Services& services, MainWindowTray& tray)
     : QDialog(parent), ui_(std::make_unique<Ui::Form3>()), services_(services), tray_(tray) {
     ui_->setupUi(this);
     setWindowFlags(fixedFrameFlags(FrameKind::Dialog));
-    applyAboutBoxFonts(*this, *ui_);
+    applyAboutBoxFonts(*this, *ui_->Label1);
     if (parent != nullptr) setWindowIcon(parent->windowIcon());
     // Texts set when the box loads.
     ui_->Label2->setText(kCreditLine);
@@ -33,6 +35,11 @@ AboutBox::AboutBox(QWidget* parent, Services& services, MainWindowTray& tray)
 }
 
 AboutBox::~AboutBox() = default;
+
+QLabel* AboutBox::titleLabel() const { return ui_->Label1; }
+QLabel* AboutBox::creditLine() const { return ui_->Label2; }
+QLabel* AboutBox::webLink() const { return ui_->Label3; }
+QPushButton* AboutBox::okButton() const { return ui_->Command1; }
 
 void AboutBox::closeAboutBox() { close(); }
 

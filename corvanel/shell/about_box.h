@@ -1,5 +1,5 @@
 #pragma once
-// The about box Form3 "Информация" (F4): the program's name, a credit line and the web
+// The about box "Информация" (F4): the program's name, a credit line and the web
 // link that closes the box, sends the main window to the tray and opens the program's page.
 
 #include <QDialog>
@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace Ui {
@@ -27,12 +29,17 @@ public:
     AboutBox(QWidget* parent, Services& services, MainWindowTray& tray);
     ~AboutBox() override;
 
-    Ui::Form3& ui() { return *ui_; }
+    // The program's name (`Label1`), the credit line (`Label2`), the web link (`Label3`)
+    // and the OK button (`Command1`).
+    QLabel* titleLabel() const;
+    QLabel* creditLine() const;
+    QLabel* webLink() const;
+    QPushButton* okButton() const;
 
-    // Command1 "OK".
+    // The OK button.
     void closeAboutBox();
-    // A click on the link Label3: the box closes, the main window goes to the tray, then
-    // the page opens in the user's browser.
+    // A click on the web link: the box closes, the main window goes to the tray, then the
+    // page opens in the user's browser.
     void followWebLink();
 
 protected:
@@ -50,7 +57,7 @@ private:
     MainWindowTray& tray_;
 };
 
-// Menu command menu_about (F4): the box, modal over the main window; a second one is not
+// The help menu's about command (F4): the box, modal over the main window; a second one is not
 // opened while one is open.
 void showAboutBox(QWidget* parent, Services& services, MainWindowTray& tray);
 

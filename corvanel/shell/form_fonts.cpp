@@ -9,7 +9,6 @@
 #include <QPushButton>
 
 #include "ui_Form1.h"
-#include "ui_Form3.h"
 
 namespace corvanel {
 namespace {
@@ -75,9 +74,9 @@ void applyMainWindowFonts(Ui::Form1& ui) {
     form->setFont(formFont(FormFace::MsSansSerif, 8.25, true));
 }
 
-void applyAboutBoxFonts(QWidget& box, Ui::Form3& ui) {
+void applyAboutBoxFonts(QWidget& box, QLabel& title) {
     box.setFont(formFont(FormFace::MsSansSerif, 8.25, false));
-    ui.Label1->setFont(formFont(FormFace::Arial, 12, true, true));
+    title.setFont(formFont(FormFace::Arial, 12, true, true));
 }
 
 }  // namespace corvanel

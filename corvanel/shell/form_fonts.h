@@ -10,8 +10,10 @@
 
 namespace Ui {
 class Form1;
-class Form3;
 }  // namespace Ui
+
+class QLabel;
+class QWidget;
 
 namespace corvanel {
 
@@ -23,7 +25,7 @@ QFont formFont(FormFace face, qreal points, bool bold, bool italic = false);
 // and the labels with fonts of their own.
 void applyMainWindowFonts(Ui::Form1& ui);
 
-// Form3: 8.25 pt regular, its title Arial 12 pt bold italic.
-void applyAboutBoxFonts(QWidget& box, Ui::Form3& ui);
+// The about box: 8.25 pt regular, its title (the program's name) Arial 12 pt bold italic.
+void applyAboutBoxFonts(QWidget& box, QLabel& title);
 
 }  // namespace corvanel

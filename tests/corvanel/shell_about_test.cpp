@@ -17,7 +17,6 @@
 #include "corvanel/shell/tray_icon.h"
 #include "tests/support/corvanel_fixture.h"
 #include "ui_Form1.h"
-#include "ui_Form3.h"
 
 using namespace corvanel;
 
@@ -92,14 +91,13 @@ protected:
 TEST_F(ShellAboutTest, TheBoxShowsItsTextsModallyOneAtATimeAndOkClosesIt) {
     whileAboutBoxOpen([&] { ui().menu_about->trigger(); },
                       [&](AboutBox& box) {
-                          Ui::Form3& form = box.ui();
                           EXPECT_EQ(box.windowTitle(), "Информация");
                           EXPECT_EQ(box.size(), QSize(394, 121));
-                          EXPECT_EQ(form.Label1->text(), "CORVANEL v4.3a");
-                          EXPECT_FALSE(form.Label2->text().isEmpty());
-                          EXPECT_EQ(form.Label3->text(), "Сайт - " + kDefaultSite);
-                          EXPECT_EQ(form.Label3->cursor().shape(), Qt::PointingHandCursor);
-                          EXPECT_FALSE(form.Label3->font().bold());
+                          EXPECT_EQ(box.titleLabel()->text(), "CORVANEL v4.3a");
+                          EXPECT_FALSE(box.creditLine()->text().isEmpty());
+                          EXPECT_EQ(box.webLink()->text(), "Сайт - " + kDefaultSite);
+                          EXPECT_EQ(box.webLink()->cursor().shape(), Qt::PointingHandCursor);
+                          EXPECT_FALSE(box.webLink()->font().bold());
                           EXPECT_TRUE(box.isModal());
                           EXPECT_EQ(box.parentWidget(), &window());
 
@@ -107,7 +105,7 @@ TEST_F(ShellAboutTest, TheBoxShowsItsTextsModallyOneAtATimeAndOkClosesIt) {
                           ui().menu_about->trigger();
                           EXPECT_EQ(window().findChildren<AboutBox*>().size(), 1);
 
-                          form.Command1->click();
+                          box.okButton()->click();
                       });
     EXPECT_TRUE(window().isVisible());
     EXPECT_FALSE(tray().icon().isVisible());
@@ -126,7 +124,7 @@ TEST_F(ShellAboutTest, TheLinkClosesTheBoxThenGoesToTheTrayThenOpensThePage) {
     whileAboutBoxOpen([&] { ui().menu_about->trigger(); },
                       [&](AboutBox& box) {
                           watcher.box = &box;
-                          clickOn(box.ui().Label3);
+                          clickOn(box.webLink());
                       });
 
     window().removeEventFilter(&watcher);
@@ -139,32 +137,32 @@ TEST_F(ShellAboutTest, TheLinkClosesTheBoxThenGoesToTheTrayThenOpensThePage) {
 TEST_F(ShellAboutTest, TheLinkIsBoldOnlyAfterThePointerWasOverIt) {
     whileAboutBoxOpen([&] { ui().menu_about->trigger(); },
                       [&](AboutBox& box) {
-                          Ui::Form3& form = box.ui();
+                          QLabel* const link = box.webLink();
                           const struct {
                               const char* over;
                               QWidget* widget;
                               QPoint at;
                               bool bold;
                           } moves[] = {
-                              {"the link", form.Label3, {5, 5}, true},
-                              {"the title", form.Label1, {5, 5}, true},
-                              {"OK", form.Command1, {5, 5}, true},
+                              {"the link", link, {5, 5}, true},
+                              {"the title", box.titleLabel(), {5, 5}, true},
+                              {"OK", box.okButton(), {5, 5}, true},
                               {"the background", &box, {2, 118}, false},
-                              {"the link again", form.Label3, {30, 8}, true},
-                              {"the credit line", form.Label2, {5, 5}, false},
+                              {"the link again", link, {30, 8}, true},
+                              {"the credit line", box.creditLine(), {5, 5}, false},
                           };
                           for (const auto& move : moves) {
                               SCOPED_TRACE(move.over);
                               moveOver(move.widget, move.at);
-                              EXPECT_EQ(form.Label3->font().bold(), move.bold);
+                              EXPECT_EQ(link->font().bold(), move.bold);
                           }
-                          moveOver(form.Label3, {5, 5});
+                          moveOver(link, {5, 5});
                           box.close();
                       });
     // A new box starts with the link not bold.
     whileAboutBoxOpen([&] { ui().menu_about->trigger(); },
                       [&](AboutBox& box) {
-                          EXPECT_FALSE(box.ui().Label3->font().bold());
+                          EXPECT_FALSE(box.webLink()->font().bold());
                           box.close();
                       });
 }
