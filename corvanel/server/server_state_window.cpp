@@ -126,6 +126,19 @@ ServerStateWindow::ServerStateWindow(Services& services, ServerRestart& restart,
 
 ServerStateWindow::~ServerStateWindow() = default;
 
+QLabel* ServerStateWindow::stateLabel() const { return ui_->Label2; }
+QLabel* ServerStateWindow::configuredModeLabel() const { return ui_->Label4; }
+QTreeWidget* ServerStateWindow::processTable() const { return ui_->List1; }
+QPlainTextEdit* ServerStateWindow::logView() const { return ui_->Text1; }
+QGroupBox* ServerStateWindow::onlineGroup() const { return ui_->Frame1; }
+QLabel* ServerStateWindow::hostNameLabel() const { return ui_->Label7; }
+QLabel* ServerStateWindow::playerCountLabel() const { return ui_->Label9; }
+QTreeWidget* ServerStateWindow::playerTable() const { return ui_->List2; }
+QPushButton* ServerStateWindow::startButton() const { return ui_->Command1; }
+QPushButton* ServerStateWindow::stopButton() const { return ui_->Command2; }
+QPushButton* ServerStateWindow::restartButton() const { return ui_->Command3; }
+QPushButton* ServerStateWindow::closeButton() const { return ui_->Command4; }
+
 void ServerStateWindow::openStateWindow() {
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     if (!placed_) {

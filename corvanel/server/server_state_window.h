@@ -1,5 +1,5 @@
 #pragma once
-// The server state window Form4 ("Состояние сервера"), opened from the "Окно" menu and not
+// The server state window ("Состояние сервера"), opened from the "Окно" menu and not
 // modal: whether the folder's game server runs and its processes, the mode server.cfg names,
 // the server's own log as it grows, and buttons to start, stop and restart the server
 // through the same restart machinery as OK. It watches, reads and asks only while open; a
@@ -14,7 +14,12 @@ namespace Ui {
 class Form4;
 }
 
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
 class QTimer;
+class QTreeWidget;
 
 namespace platform {
 class ServerQueryClient;
@@ -33,7 +38,26 @@ public:
     ServerStateWindow(Services& services, ServerRestart& restart, QWidget* parent);
     ~ServerStateWindow() override;
 
-    Ui::Form4& ui() { return *ui_; }
+    // What the window shows: the server's state (`Label2`), the mode server.cfg names
+    // (`Label4`), the folder's server processes (`List1`) and the server's log (`Text1`).
+    QLabel* stateLabel() const;
+    QLabel* configuredModeLabel() const;
+    QTreeWidget* processTable() const;
+    QPlainTextEdit* logView() const;
+    // The server's answers: the group titled with the address asked (`Frame1`), the host
+    // name (`Label7`), the players online out of the most allowed (`Label9`) and the
+    // players themselves (`List2`).
+    QGroupBox* onlineGroup() const;
+    QLabel* hostNameLabel() const;
+    QLabel* playerCountLabel() const;
+    QTreeWidget* playerTable() const;
+    // The buttons that start (`Command1`), stop (`Command2`) and restart (`Command3`) the
+    // server, and the one that closes the window (`Command4`).
+    QPushButton* startButton() const;
+    QPushButton* stopButton() const;
+    QPushButton* restartButton() const;
+    QPushButton* closeButton() const;
+
     ServerWatch& watch() { return *watch_; }
     ServerLogFollower& log() { return *log_; }
 

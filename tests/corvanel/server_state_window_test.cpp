@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -38,7 +39,6 @@
 #include "tests/support/free_port.h"
 #include "tests/support/standin_server.h"
 #include "ui_Form1.h"
-#include "ui_Form4.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -77,7 +77,6 @@ protected:
     fs::path serverProgram() const { return services->programFolder / "samp-server.exe"; }
 
     corvanel::ServerStateWindow& stateWindow() { return window().stateWindow(); }
-    Ui::Form4& form() { return stateWindow().ui(); }
 
     // Opens the window the way the menu does.
     void openFromMenu() {
@@ -85,12 +84,13 @@ protected:
         ASSERT_TRUE(stateWindow().isVisible());
     }
 
-    QString state() { return form().Label2->text(); }
+    QString state() { return stateWindow().stateLabel()->text(); }
     bool stateIs(const QString& prefix) {
         return runEventsUntil([&] { return state().startsWith(prefix); });
     }
     bool logShows(const QString& text) {
-        return runEventsUntil([&] { return form().Text1->toPlainText().contains(text); });
+        return runEventsUntil(
+            [&] { return stateWindow().logView()->toPlainText().contains(text); });
     }
 
     // A server started behind the window's back, as by hand.
@@ -141,22 +141,23 @@ TEST_F(ServerStateWindowTest, OpensFromTheTopOfTheWindowMenuWithAShortcutOfItsOw
 TEST_F(ServerStateWindowTest, StartAndStopButtonsGoThroughTheRestartMachinery) {
     openFromMenu();
     EXPECT_EQ(state(), "остановлен");
-    EXPECT_EQ(form().Label4->text(), "Демо");
-    EXPECT_TRUE(form().Command1->isEnabled());
-    EXPECT_FALSE(form().Command2->isEnabled());
+    EXPECT_EQ(stateWindow().configuredModeLabel()->text(), "Демо");
+    EXPECT_TRUE(stateWindow().startButton()->isEnabled());
+    EXPECT_FALSE(stateWindow().stopButton()->isEnabled());
 
-    form().Command1->click();
+    stateWindow().startButton()->click();
     ASSERT_TRUE(stateIs("работает")) << state().toStdString();
-    ASSERT_TRUE(runEventsUntil([this] { return form().List1->topLevelItemCount() == 1; }));
-    const QString pid = form().List1->topLevelItem(0)->text(0);
-    EXPECT_EQ(form().List1->topLevelItem(0)->text(1), "напрямую");
+    ASSERT_TRUE(
+        runEventsUntil([this] { return stateWindow().processTable()->topLevelItemCount() == 1; }));
+    const QString pid = stateWindow().processTable()->topLevelItem(0)->text(0);
+    EXPECT_EQ(stateWindow().processTable()->topLevelItem(0)->text(1), "напрямую");
     ASSERT_TRUE(logShows("start pid=" + pid + " gamemode0=Демо 1"));
-    EXPECT_FALSE(form().Command1->isEnabled());
-    EXPECT_TRUE(form().Command2->isEnabled());
+    EXPECT_FALSE(stateWindow().startButton()->isEnabled());
+    EXPECT_TRUE(stateWindow().stopButton()->isEnabled());
 
     // Stop asks first; "no" leaves the server alone.
     messages.answer = false;
-    form().Command2->click();
+    stateWindow().stopButton()->click();
     ASSERT_EQ(messages.asked.size(), 1u);
     EXPECT_EQ(messages.asked[0].title, "CORVANEL");
     EXPECT_EQ(messages.asked[0].text, "Остановить сервер? Игроки на нём будут отключены.");
@@ -165,12 +166,12 @@ TEST_F(ServerStateWindowTest, StartAndStopButtonsGoThroughTheRestartMachinery) {
     EXPECT_NE(window().serverRestart().pendingAction(), corvanel::ServerRestart::Action::Stop);
 
     messages.answer = true;
-    form().Command2->click();
+    stateWindow().stopButton()->click();
     ASSERT_TRUE(logShows("stop pid=" + pid));
     // Stopped by this program: no surprise, no message box.
     ASSERT_TRUE(runEventsUntil([this] { return state() == "остановлен"; }))
         << state().toStdString();
-    EXPECT_EQ(form().List1->topLevelItemCount(), 0);
+    EXPECT_EQ(stateWindow().processTable()->topLevelItemCount(), 0);
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -205,18 +206,21 @@ TEST_F(ServerStateWindowTest, EveryServerProcessOfTheFolderIsListedOldestFirst) 
     const pid_t first = startServerOutside();
     const pid_t second = startServerOutside();
     openFromMenu();
-    ASSERT_TRUE(runEventsUntil([this] { return form().List1->topLevelItemCount() == 2; }));
-    EXPECT_EQ(column(form().List1, 0),
+    ASSERT_TRUE(
+        runEventsUntil([this] { return stateWindow().processTable()->topLevelItemCount() == 2; }));
+    EXPECT_EQ(column(stateWindow().processTable(), 0),
               (std::vector<QString>{QString::number(first), QString::number(second)}));
-    EXPECT_EQ(column(form().List1, 1), (std::vector<QString>{"напрямую", "напрямую"}));
-    for (const QString& since : column(form().List1, 2)) {
+    EXPECT_EQ(column(stateWindow().processTable(), 1),
+              (std::vector<QString>{"напрямую", "напрямую"}));
+    for (const QString& since : column(stateWindow().processTable(), 2)) {
         EXPECT_TRUE(QDateTime::fromString(since, "dd.MM.yyyy HH:mm:ss").isValid())
             << since.toStdString();
     }
 
     // One of two ending leaves the server running.
     ::kill(first, SIGKILL);
-    ASSERT_TRUE(runEventsUntil([this] { return form().List1->topLevelItemCount() == 1; }));
+    ASSERT_TRUE(
+        runEventsUntil([this] { return stateWindow().processTable()->topLevelItemCount() == 1; }));
     EXPECT_TRUE(state().startsWith("работает"));
 }
 
@@ -226,22 +230,23 @@ TEST_F(ServerStateWindowTest, RestartFromTheWindowAndFromOkAreOneRestart) {
     ASSERT_TRUE(stateIs("работает"));
     window().ui().List1->setCurrentIndex(window().ui().List1->model()->index(0, 0));
 
-    form().Command3->click();
+    stateWindow().restartButton()->click();
     EXPECT_TRUE(window().serverRestart().pending());
     EXPECT_TRUE(state().contains("перезапуск")) << state().toStdString();
     window().ui().Command2->click();  // OK, with the start option ticked
 
     ASSERT_TRUE(logShows("stop pid=" + QString::number(old)));
     ASSERT_TRUE(runEventsUntil([this] {
-        return !window().serverRestart().pending() && form().List1->topLevelItemCount() == 1 &&
-               state() == "работает";
+        return !window().serverRestart().pending() &&
+               stateWindow().processTable()->topLevelItemCount() == 1 && state() == "работает";
     })) << state().toStdString();
     runEventsFor(500ms);
     // One new server, running the mode OK wrote.
-    const QStringList lines = form().Text1->toPlainText().split('\n');
-    EXPECT_EQ(lines.filter("start pid=").size(), 2) << form().Text1->toPlainText().toStdString();
-    EXPECT_EQ(form().Label4->text(), "Deathmatch");
-    EXPECT_NE(form().List1->topLevelItem(0)->text(0), QString::number(old));
+    const QStringList lines = stateWindow().logView()->toPlainText().split('\n');
+    EXPECT_EQ(lines.filter("start pid=").size(), 2)
+        << stateWindow().logView()->toPlainText().toStdString();
+    EXPECT_EQ(stateWindow().configuredModeLabel()->text(), "Deathmatch");
+    EXPECT_NE(stateWindow().processTable()->topLevelItem(0)->text(0), QString::number(old));
     EXPECT_EQ(state(), "работает");
 }
 
@@ -249,43 +254,47 @@ TEST_F(ServerStateWindowTest, LiveAnswersOfTheServerWhileOpen) {
     writeFile("players.txt", "0 Vasya 10 35\n7 \xcf\xe5\xf2\xff 3 120\n");  // "Петя"
     openFromMenu();
     stateWindow().setQueryInterval(300);
-    EXPECT_EQ(form().Frame1->title(), QString("Сервер в сети (127.0.0.1:%1)").arg(port));
-    EXPECT_EQ(form().Label7->text(), "сервер не запущен");
+    EXPECT_EQ(stateWindow().onlineGroup()->title(),
+              QString("Сервер в сети (127.0.0.1:%1)").arg(port));
+    EXPECT_EQ(stateWindow().hostNameLabel()->text(), "сервер не запущен");
 
-    form().Command1->click();
-    ASSERT_TRUE(runEventsUntil([this] { return form().List2->topLevelItemCount() == 2; }));
-    EXPECT_EQ(form().Label7->text(), "Test");
-    EXPECT_EQ(form().Label9->text(), "2 / 50");
-    EXPECT_EQ(column(form().List2, 0), (std::vector<QString>{"0", "7"}));
-    EXPECT_EQ(column(form().List2, 1), (std::vector<QString>{"Vasya", "Петя"}));
-    EXPECT_EQ(column(form().List2, 2), (std::vector<QString>{"10", "3"}));
-    EXPECT_EQ(column(form().List2, 3), (std::vector<QString>{"35", "120"}));
+    stateWindow().startButton()->click();
+    ASSERT_TRUE(
+        runEventsUntil([this] { return stateWindow().playerTable()->topLevelItemCount() == 2; }));
+    EXPECT_EQ(stateWindow().hostNameLabel()->text(), "Test");
+    EXPECT_EQ(stateWindow().playerCountLabel()->text(), "2 / 50");
+    EXPECT_EQ(column(stateWindow().playerTable(), 0), (std::vector<QString>{"0", "7"}));
+    EXPECT_EQ(column(stateWindow().playerTable(), 1), (std::vector<QString>{"Vasya", "Петя"}));
+    EXPECT_EQ(column(stateWindow().playerTable(), 2), (std::vector<QString>{"10", "3"}));
+    EXPECT_EQ(column(stateWindow().playerTable(), 3), (std::vector<QString>{"35", "120"}));
 
     // Refreshed while open.
     writeFile("players.txt", "3 Kolya 1 50\n");
-    ASSERT_TRUE(runEventsUntil(
-        [this] { return column(form().List2, 1) == std::vector<QString>{"Kolya"}; }));
+    ASSERT_TRUE(runEventsUntil([this] {
+        return column(stateWindow().playerTable(), 1) == std::vector<QString>{"Kolya"};
+    }));
 
     // Stopped, the server is no longer asked.
-    form().Command2->click();
+    stateWindow().stopButton()->click();
     ASSERT_TRUE(runEventsUntil([this] { return state() == "остановлен"; }));
-    EXPECT_EQ(form().Label7->text(), "сервер не запущен");
-    EXPECT_EQ(form().List2->topLevelItemCount(), 0);
+    EXPECT_EQ(stateWindow().hostNameLabel()->text(), "сервер не запущен");
+    EXPECT_EQ(stateWindow().playerTable()->topLevelItemCount(), 0);
 }
 
 TEST_F(ServerStateWindowTest, ServerThatDoesNotAnswerLeavesTheWindowUsable) {
     writeFile("server.cfg",
               "query 0\r\nport " + std::to_string(port) + "\r\ngamemode0 Deathmatch 1\r\n");
     openFromMenu();
-    form().Command1->click();
+    stateWindow().startButton()->click();
     ASSERT_TRUE(stateIs("работает"));
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(runEventsUntil([this] { return form().Label7->text() == "нет ответа"; }, 3s));
+    ASSERT_TRUE(runEventsUntil(
+        [this] { return stateWindow().hostNameLabel()->text() == "нет ответа"; }, 3s));
     // The wait for the answer never held up the window: it asked and kept handling events.
     EXPECT_LT(clock.elapsed(), 2500);
-    EXPECT_EQ(form().List2->topLevelItemCount(), 0);
-    EXPECT_TRUE(form().Command2->isEnabled());
+    EXPECT_EQ(stateWindow().playerTable()->topLevelItemCount(), 0);
+    EXPECT_TRUE(stateWindow().stopButton()->isEnabled());
 }
 
 TEST_F(ServerStateWindowTest, ClosingItWhileTheMainWindowIsInTheTrayKeepsTheProgram) {
@@ -297,7 +306,7 @@ TEST_F(ServerStateWindowTest, ClosingItWhileTheMainWindowIsInTheTrayKeepsTheProg
     ASSERT_TRUE(window().isHidden());
     window().ui().server_state->trigger();
     ASSERT_TRUE(stateWindow().isVisible());
-    form().Command4->click();
+    stateWindow().closeButton()->click();
     QCoreApplication::processEvents();
     EXPECT_FALSE(stateWindow().isVisible());
     EXPECT_EQ(lastClosed, 0);
@@ -317,7 +326,7 @@ TEST_F(ServerStateWindowTest, ClosedWindowReadsAndAsksNothing) {
     // The log is read afresh when the window opens again.
     writeFile("server_log.txt", "rotated away\n");
     openFromMenu();
-    EXPECT_EQ(form().Text1->toPlainText(), "rotated away");
+    EXPECT_EQ(stateWindow().logView()->toPlainText(), "rotated away");
 }
 
 }  // namespace
