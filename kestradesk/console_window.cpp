@@ -1,6 +1,7 @@
 #include "kestradesk/console_window.h"
 
 #include <QIcon>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <utility>
@@ -46,5 +47,7 @@ ConsoleWindow::ConsoleWindow(platform::MessageBoxes& boxes, const platform::quer
 }
 
 ConsoleWindow::~ConsoleWindow() = default;
+
+QLineEdit* ConsoleWindow::playerIdBox() const { return ui_->Text2; }
 
 }  // namespace kestradesk

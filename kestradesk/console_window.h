@@ -10,6 +10,8 @@
 #include "platform/qt/message_boxes.h"
 #include "platform/server_query.h"
 
+class QLineEdit;
+
 namespace Ui {
 class ConsoleForm;
 }
@@ -25,6 +27,9 @@ public:
     explicit ConsoleWindow(platform::MessageBoxes& boxes,
                            const platform::query::Endpoint& server = {}, QWidget* parent = nullptr);
     ~ConsoleWindow() override;
+
+    // The player id box (`Text2`): what every action button writes as the player's id.
+    QLineEdit* playerIdBox() const;
 
 private:
     std::unique_ptr<Ui::ConsoleForm> ui_;

@@ -62,11 +62,7 @@ protected:
         immutable_.push_back(path);
     }
 
-    QLineEdit& idField() {
-        auto* field = window_.findChild<QLineEdit*>(QStringLiteral("Text2"));
-        EXPECT_NE(field, nullptr);
-        return *field;
-    }
+    QLineEdit& idField() { return *window_.playerIdBox(); }
 
     // The button the administrator sees with this caption; there must be exactly one.
     QPushButton& button(const QString& caption) {

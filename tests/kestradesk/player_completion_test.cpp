@@ -67,7 +67,7 @@ protected:
         window_->show();
         window_->activateWindow();
     }
-    QLineEdit& idBox() { return *window_->findChild<QLineEdit*>(QStringLiteral("Text2")); }
+    QLineEdit& idBox() { return *window_->playerIdBox(); }
     PlayerCompletion& completion() { return *window_->findChild<PlayerCompletion*>(); }
 
     void focusIdBox(Qt::FocusReason reason = Qt::TabFocusReason) {
