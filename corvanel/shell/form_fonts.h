@@ -9,19 +9,20 @@
 #include <QFont>
 
 namespace Ui {
-class Form1;
 class Form3;
 }  // namespace Ui
 
 namespace corvanel {
 
+class MainForm;
+
 enum class FormFace { MsSansSerif, Arial };
 
 QFont formFont(FormFace face, qreal points, bool bold, bool italic = false);
 
-// Form1: 8.25 pt bold by default, regular in the text boxes, list, combo box and buttons,
-// and the labels with fonts of their own.
-void applyMainWindowFonts(Ui::Form1& ui);
+// The main window: 8.25 pt bold by default, regular in the text boxes, list, choice and
+// buttons, and the captions with fonts of their own.
+void applyMainWindowFonts(MainForm& form);
 
 // Form3: 8.25 pt regular, its title Arial 12 pt bold italic.
 void applyAboutBoxFonts(QWidget& box, Ui::Form3& ui);

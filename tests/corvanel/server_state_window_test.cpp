@@ -14,6 +14,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -36,8 +37,8 @@
 #include "tests/support/corvanel_fixture.h"
 #include "tests/support/event_waiting.h"
 #include "tests/support/free_port.h"
+#include "tests/support/main_form_controls.h"
 #include "tests/support/standin_server.h"
-#include "ui_Form1.h"
 #include "ui_Form4.h"
 
 namespace {
@@ -81,7 +82,7 @@ protected:
 
     // Opens the window the way the menu does.
     void openFromMenu() {
-        window().ui().server_state->trigger();
+        window().form().menuCommand(corvanel::MainCommand::ShowServerState)->trigger();
         ASSERT_TRUE(stateWindow().isVisible());
     }
 
@@ -118,8 +119,13 @@ protected:
 };
 
 TEST_F(ServerStateWindowTest, OpensFromTheTopOfTheWindowMenuWithAShortcutOfItsOwn) {
-    QAction* item = window().ui().server_state;
-    EXPECT_EQ(window().ui().menu_window->actions().first(), item);
+    QAction* item = window().form().menuCommand(corvanel::MainCommand::ShowServerState);
+    QMenu* windowMenu = nullptr;
+    for (QAction* menu : window().menuBar()->actions()) {
+        if (menu->text() == "Окно") windowMenu = menu->menu();
+    }
+    ASSERT_NE(windowMenu, nullptr);
+    EXPECT_EQ(windowMenu->actions().first(), item);
     EXPECT_EQ(item->text(), "Состояние сервера");
     EXPECT_EQ(item->shortcut(), QKeySequence("Ctrl+R"));
     for (QAction* other : window().findChildren<QAction*>()) {
@@ -224,12 +230,15 @@ TEST_F(ServerStateWindowTest, RestartFromTheWindowAndFromOkAreOneRestart) {
     const pid_t old = startServerOutside();
     openFromMenu();
     ASSERT_TRUE(stateIs("работает"));
-    window().ui().List1->setCurrentIndex(window().ui().List1->model()->index(0, 0));
+    window().form().modeList()->setCurrentIndex(window().form().modeList()->model()->index(0, 0));
 
     form().Command3->click();
     EXPECT_TRUE(window().serverRestart().pending());
     EXPECT_TRUE(state().contains("перезапуск")) << state().toStdString();
-    window().ui().Command2->click();  // OK, with the start option ticked
+    window()
+        .form()
+        .button(corvanel::MainCommand::Apply)
+        ->click();  // OK, with the start option ticked
 
     ASSERT_TRUE(logShows("stop pid=" + QString::number(old)));
     ASSERT_TRUE(runEventsUntil([this] {
@@ -293,9 +302,9 @@ TEST_F(ServerStateWindowTest, ClosingItWhileTheMainWindowIsInTheTrayKeepsTheProg
     QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [&] { ++lastClosed; });
     window().show();
     window().findChild<corvanel::MainWindowTray*>()->setAvailabilityCheck([] { return true; });
-    window().ui().Command3->click();  // to the tray
+    window().form().button(corvanel::MainCommand::MinimizeToTray)->click();  // to the tray
     ASSERT_TRUE(window().isHidden());
-    window().ui().server_state->trigger();
+    window().form().menuCommand(corvanel::MainCommand::ShowServerState)->trigger();
     ASSERT_TRUE(stateWindow().isVisible());
     form().Command4->click();
     QCoreApplication::processEvents();
