@@ -1,4 +1,4 @@
-// The mode list: `loadModeList` into the real List1 of the main window, against the floor
+// The mode list: `loadModeList` into the real mode list of the main window, against the floor
 // of handing the same names to a bare list widget in one addItems call. Both lists are shown
 // (offscreen) and laid out inside the timed part, since the user sees the list only then.
 
@@ -13,8 +13,8 @@
 #include "bench/program_folder.h"
 #include "bench/sample_files.h"
 #include "corvanel/catalogue/mode_list.h"
+#include "corvanel/common/main_form.h"
 #include "corvanel/shell/main_window.h"
-#include "ui_Form1.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ void BM_LoadModeList(benchmark::State& state) {
     corvanel::MainWindow window(program.services());
     window.show();
     QApplication::processEvents();
-    corvanel::ModeListBox& list = *window.ui().List1;
+    corvanel::ModeListBox& list = *window.form().modeList();
     for (auto _ : state) {
         emptyList(state, list);
         corvanel::loadModeList(window.form(), program.services(), corvanel::kCountPrefix);
@@ -51,12 +51,11 @@ void BM_LoadModeList(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * modes));
 }
 
-// Whether the form's List1 tells its view that all items are of one height.
+// Whether the form's mode list tells its view that all items are of one height.
 bool formListHasUniformSizes() {
     QMainWindow window;
-    Ui::Form1 ui;
-    ui.setupUi(&window);
-    return ui.List1->uniformItemSizes();
+    const corvanel::MainForm form(window);
+    return form.modeList()->uniformItemSizes();
 }
 
 void addItemsFloor(benchmark::State& state, bool uniformSizes) {
@@ -75,12 +74,12 @@ void addItemsFloor(benchmark::State& state, bool uniformSizes) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * modes));
 }
 
-// The floor: a bare list whose view measures its items as List1's does, so the ratio is the
+// The floor: a bare list whose view measures its items as the form's does, so the ratio is the
 // program's own work (reading, decoding, splitting the file).
 void BM_Floor_AddItems(benchmark::State& state) { addItemsFloor(state, formListHasUniformSizes()); }
 
 // A bare list told that its items are all of one height, which spares the view from
-// measuring every item's text while it lays them out: what List1 would cost with that
+// measuring every item's text while it lays them out: what the form's list would cost with that
 // setting (the same as the floor above once the form has it).
 void BM_Floor_AddItems_UniformSizes(benchmark::State& state) { addItemsFloor(state, true); }
 

@@ -52,10 +52,10 @@ std::string registryFile(std::size_t values) {
                                                 platform::toAnsiString(text)});
     };
     addString(corvanel::kInstallPathValue, QStringLiteral("/srv/samp/сервер"));
-    addString(corvanel::kConnectionValue, corvanel::kLocalNetwork);
-    addString(corvanel::kStartOptionValue, QStringLiteral("1"));
-    for (const corvanel::TextField& field : corvanel::textFields()) {
-        if (key.values.size() < values) addString(field.valueName, field.defaultText);
+    for (const corvanel::SettingsField& field : corvanel::kSettingsFields) {
+        if (key.values.size() < values) {
+            addString(corvanel::qstring(field.valueName), corvanel::qstring(field.defaultText));
+        }
     }
     for (std::size_t n = key.values.size(); n < values; ++n) {
         addString(QStringLiteral("value%1").arg(n, 4, 10, QLatin1Char('0')),

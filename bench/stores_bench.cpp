@@ -159,18 +159,19 @@ void BM_WriteRegString_PastedExport(benchmark::State& state) {
 corvanel::ServerSettings sampleServerSettings() {
     corvanel::ServerSettings settings;
     settings.modeName = bench::modeName(kSections - 1);
-    settings.lanFlag = 1;
-    settings.players = QStringLiteral("32");
-    settings.hostname = QStringLiteral("Сервер Корванель");
-    settings.site = QStringLiteral("http://corvanel.example.org");
-    settings.rcon = QStringLiteral("changeme");
-    settings.scripts = QStringLiteral("base gl_actions gl_property");
-    settings.npc = QStringLiteral("0");
-    settings.onfootRate = QStringLiteral("40");
-    settings.incarRate = QStringLiteral("40");
-    settings.weaponRate = QStringLiteral("40");
-    settings.streamDistance = QStringLiteral("300.0");
-    settings.streamRate = QStringLiteral("1000");
+    using corvanel::Setting;
+    settings[Setting::Connection] = corvanel::kLocalNetwork;
+    settings[Setting::Players] = QStringLiteral("32");
+    settings[Setting::Hostname] = QStringLiteral("Сервер Корванель");
+    settings[Setting::Site] = QStringLiteral("http://corvanel.example.org");
+    settings[Setting::Rcon] = QStringLiteral("changeme");
+    settings[Setting::Scripts] = QStringLiteral("base gl_actions gl_property");
+    settings[Setting::Npc] = QStringLiteral("0");
+    settings[Setting::OnfootRate] = QStringLiteral("40");
+    settings[Setting::IncarRate] = QStringLiteral("40");
+    settings[Setting::WeaponRate] = QStringLiteral("40");
+    settings[Setting::StreamDistance] = QStringLiteral("300.0");
+    settings[Setting::StreamRate] = QStringLiteral("1000");
     return settings;
 }
 

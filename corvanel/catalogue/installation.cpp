@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 
 #include <cerrno>
@@ -14,12 +14,12 @@
 #include "corvanel/catalogue/descriptions.h"
 #include "corvanel/catalogue/mode_list_file.h"
 #include "corvanel/common/file_error_reason.h"
+#include "corvanel/common/main_form.h"
 #include "corvanel/common/program_files.h"
 #include "corvanel/common/program_messages.h"
 #include "corvanel/common/services.h"
 #include "platform/files.h"
 #include "platform/qt/ansi_codepage.h"
-#include "ui_Form1.h"
 
 namespace corvanel {
 namespace {
@@ -27,9 +27,9 @@ namespace {
 // The extension, whatever it is, that the mode name leaves off.
 constexpr qsizetype kExtensionLength = 4;
 
-// Label11 has no change signal of its own: every setting goes through here.
-void setChosenPath(const MainForm& form, const QString& path) {
-    form.ui.Label11->setText(path);
+// Every change of the choice goes through here, so the install commands follow it.
+void setChosen(MainForm& form, std::optional<ChosenModeFile> chosen) {
+    form.setChosenModeFile(std::move(chosen));
     updateInstallCommands(form);
 }
 
@@ -105,10 +105,10 @@ QString outcomeText(const InstallOutcome& outcome, const QString& fileName,
 
 }  // namespace
 
-void chooseModeFile(const MainForm& form, Services& services) {
+void chooseModeFile(MainForm& form, Services& services) {
     const QString path = services.fileChooser.chooseFileToOpen(
-        &form.window, QStringLiteral("Открыть AMX-файл..."), QStringLiteral("Файлы модов GTA-SAMP"),
-        QStringLiteral("*.amx"));
+        &form.window(), QStringLiteral("Открыть AMX-файл..."),
+        QStringLiteral("Файлы модов GTA-SAMP"), QStringLiteral("*.amx"));
     if (path.isEmpty()) return;
 
     const QString fileName = QFileInfo(path).fileName();
@@ -116,21 +116,17 @@ void chooseModeFile(const MainForm& form, Services& services) {
     if (!modeName.refusal.isEmpty()) {
         // The choice is dropped whole and the install commands go off, so that no install
         // can pair this file with the name of an earlier choice.
-        setChosenPath(form, QString());
-        form.ui.File2->clear();
-        form.ui.Label12->clear();
-        showMessage(services, &form.window, modeName.refusal, platform::MessageIcon::Warning);
+        setChosen(form, std::nullopt);
+        showMessage(services, &form.window(), modeName.refusal, platform::MessageIcon::Warning);
         return;
     }
-    setChosenPath(form, path);
-    form.ui.File2->setText(fileName);
-    form.ui.Label12->setText(modeName.name);
+    setChosen(form, ChosenModeFile{path, fileName, modeName.name});
 }
 
 void updateInstallCommands(const MainForm& form) {
-    const bool chosen = !form.ui.Label11->text().isEmpty();
-    form.ui.Command7->setEnabled(chosen);
-    form.ui.mode_install->setEnabled(chosen);
+    const bool chosen = form.chosenModeFile().has_value();
+    form.button(MainCommand::InstallMode)->setEnabled(chosen);
+    form.menuCommand(MainCommand::InstallMode)->setEnabled(chosen);
 }
 
 InstallOutcome installModeFiles(Services& services, const std::filesystem::path& source,
@@ -174,14 +170,11 @@ InstallOutcome installModeFiles(Services& services, const std::filesystem::path&
 }
 
 void installMode(const MainForm& form, Services& services) {
-    const QString source = form.ui.Label11->text();
-    const QString fileName = form.ui.File2->text();
-    const QString modeName = form.ui.Label12->text();
-    if (source.isEmpty()) return;
-
+    if (!form.chosenModeFile()) return;
+    const ChosenModeFile chosen = *form.chosenModeFile();
     const InstallOutcome outcome =
-        installModeFiles(services, nativePath(source), fileName, modeName);
-    showMessage(services, &form.window, outcomeText(outcome, fileName, modeName),
+        installModeFiles(services, nativePath(chosen.path), chosen.fileName, chosen.modeName);
+    showMessage(services, &form.window(), outcomeText(outcome, chosen.fileName, chosen.modeName),
                 outcome.reached == InstallStep::Done ? platform::MessageIcon::Information
                                                      : platform::MessageIcon::Critical);
 }

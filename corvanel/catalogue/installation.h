@@ -1,23 +1,23 @@
 #pragma once
-// Installing a new mode in two steps: choose an .amx file (its path in Label11, its file
-// name part in File2, the mode name in Label12), then copy it into gamemodes and register it
-// in mode.txt and description.ini.
+// Installing a new mode in two steps: choose an .amx file (the form keeps it, with its file
+// name part and the mode name it gives), then copy it into gamemodes and register it in
+// mode.txt and description.ini.
 
 #include <QString>
 
 #include <filesystem>
 
-#include "corvanel/common/main_form.h"
-
 namespace corvanel {
 
+class MainForm;
 struct Services;
 
-// Command6 and the menu's open_amx. A cancelled dialog changes nothing; a file whose name
-// cannot become a mode name is refused with a warning that says why.
-void chooseModeFile(const MainForm& form, Services& services);
+// The button "Открыть AMX-файл" and its menu command. A cancelled dialog changes nothing; a file
+// whose name cannot become a mode name is refused with a warning that says why.
+void chooseModeFile(MainForm& form, Services& services);
 
-// Every change of Label11: the install commands are enabled exactly while a file is chosen.
+// Every change of the chosen file: the install commands are enabled exactly while a file is
+// chosen.
 void updateInstallCommands(const MainForm& form);
 
 // How far an install of the files got.
@@ -41,8 +41,8 @@ struct InstallOutcome {
 InstallOutcome installModeFiles(Services& services, const std::filesystem::path& source,
                                 const QString& fileName, const QString& modeName);
 
-// Command7 and the menu's mode_install. A failing step ends the command with a message that
-// says which step failed and what was left done. The list in the window is not reloaded.
+// The button "Установить мод" and its menu command. A failing step ends the command with a message
+// that says which step failed and what was left done. The list in the window is not reloaded.
 void installMode(const MainForm& form, Services& services);
 
 }  // namespace corvanel

@@ -1,12 +1,11 @@
 #pragma once
-// The mode list: `mode.txt` shown in List1 with its count in Label4.
+// The mode list: `mode.txt` shown in the main window's list, with its count beneath it.
 
 #include <QString>
 
-#include "corvanel/common/main_form.h"
-
 namespace corvanel {
 
+class MainForm;
 struct Services;
 
 inline const QString kCountPrefix = QStringLiteral("Количество модов: ");
@@ -23,11 +22,8 @@ bool refreshModeList(const MainForm& form, Services& services, const QString& co
 
 void loadModeList(const MainForm& form, Services& services, const QString& countPrefix);
 
-// A click on a mode: its description into Text3, its name into the title.
+// A click on a mode: its description into the description box, its name into the title.
 void showModeSelection(const MainForm& form, Services& services);
-
-// The text of the selected item; empty when none is selected.
-QString selectedModeName(const MainForm& form);
 
 // "CORVANEL v4.3 - мод: ''name''", the title of a chosen mode and the tray tip.
 QString modeTitle(const QString& modeName);

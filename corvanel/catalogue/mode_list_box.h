@@ -1,5 +1,5 @@
 #pragma once
-// The list box List1: a list view over the mode names themselves, with no item object per
+// The mode list box: a list view over the mode names themselves, with no item object per
 // mode, so a catalogue of many thousands of modes costs little memory and time. It offers
 // the few list-box operations the mode manager uses.
 

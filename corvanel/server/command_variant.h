@@ -1,6 +1,6 @@
 #pragma once
-// The two ways the OK command is run: the button `Command2` and the menu item `mode_select`.
-// They differ in the boxes tested, the `weburl` line, the stored values and one message.
+// The two ways the OK command is run: the OK button and the menu command "Запуск сервера".
+// They differ in the fields required, the `weburl` line, the stored values and one message.
 
 namespace corvanel {
 

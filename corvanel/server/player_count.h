@@ -7,7 +7,7 @@
 
 namespace corvanel {
 
-// The text of `Text2` as a signed 16-bit number: blanks around it allowed, an optional sign,
+// The player count's text as a signed 16-bit number: blanks around it allowed, an optional sign,
 // a decimal fraction written with the decimal separator of the user's locale (QLocale())
 // taken to the nearest whole number, a half to the even neighbour. Nothing when the text is
 // no number or the rounded number lies outside the signed 16-bit range.

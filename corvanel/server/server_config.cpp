@@ -1,7 +1,5 @@
 #include "server_config.h"
 
-#include <QStringList>
-
 #include "corvanel/common/program_files.h"
 #include "corvanel/common/services.h"
 #include "corvanel/settings/settings_record.h"
@@ -23,28 +21,39 @@ int lanFlagOf(const QString& connectionType) {
     return lanFlag;
 }
 
-QByteArray serverConfigBytes(const ServerSettings& s, CommandVariant variant) {
-    QStringList lines{
-        QStringLiteral("echo Executing Server Config..."),
-        QStringLiteral("lanmode ") + QString::number(s.lanFlag),
-        QStringLiteral("maxplayers ") + s.players,
-        QStringLiteral("port 7777"),
-        QStringLiteral("hostname ") + s.hostname,
-        QStringLiteral("gamemode0 ") + s.modeName + QStringLiteral(" 1"),
-        QStringLiteral("filterscripts ") + kFixedFilterScripts + s.scripts,
-        QStringLiteral("announce 1"),
-        QStringLiteral("query 1"),
-    };
-    if (variant == CommandVariant::Full) lines << QStringLiteral("weburl ") + s.site;
-    lines << QStringLiteral("rcon_password ") + s.rcon << QStringLiteral("maxnpc ") + s.npc
-          << QStringLiteral("onfoot_rate ") + s.onfootRate
-          << QStringLiteral("incar_rate ") + s.incarRate
-          << QStringLiteral("weapon_rate ") + s.weaponRate
-          << QStringLiteral("stream_distance ") + s.streamDistance
-          << QStringLiteral("stream_rate ") + s.streamRate;
+QString configValueOf(Setting setting, const QString& text) {
+    if (setting == Setting::Connection) return QString::number(lanFlagOf(text));
+    if (setting == Setting::Scripts) return kFixedFilterScripts + text;
+    return text;
+}
 
+QByteArray serverConfigBytes(const ServerSettings& settings, CommandVariant variant) {
     QString text;
-    for (const QString& line : lines) text += line + QStringLiteral("\r\n");
+    const auto addLine = [&](const QString& line) { text += line + QStringLiteral("\r\n"); };
+    addLine(QStringLiteral("echo Executing Server Config..."));
+    for (const SettingsField& field : kSettingsFields) {
+        if (field.configKey.empty() || !appliesTo(field.written, variant == CommandVariant::Full)) {
+            continue;
+        }
+        addLine(QString::fromLatin1(field.configKey.data(),
+                                    static_cast<qsizetype>(field.configKey.size())) +
+                QLatin1Char(' ') + configValueOf(field.setting, settings[field.setting]));
+        // The lines the program always writes the same, in their places among the fields.
+        switch (field.setting) {
+            case Setting::Players:
+                addLine(QStringLiteral("port 7777"));
+                break;
+            case Setting::Hostname:
+                addLine(QStringLiteral("gamemode0 ") + settings.modeName + QStringLiteral(" 1"));
+                break;
+            case Setting::Scripts:
+                addLine(QStringLiteral("announce 1"));
+                addLine(QStringLiteral("query 1"));
+                break;
+            default:
+                break;
+        }
+    }
     return platform::toAnsi(text);
 }
 

@@ -4,35 +4,36 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
+
 #include "command_variant.h"
+#include "corvanel/settings/settings_record.h"
 
 namespace corvanel {
 
 struct Services;
 
-// What goes into `server.cfg`: the chosen mode, the lan flag and the texts of the boxes,
-// each exactly as it stands in the form.
+// What goes into `server.cfg`: the chosen mode and the text of every settings field, each
+// exactly as it stands in the form.
 struct ServerSettings {
     QString modeName;
-    int lanFlag = 0;
-    QString players;
-    QString hostname;
-    QString site;
-    QString rcon;
-    QString scripts;
-    QString npc;
-    QString onfootRate;
-    QString incarRate;
-    QString weaponRate;
-    QString streamDistance;
-    QString streamRate;
+    std::array<QString, kSettingCount> texts;
+
+    QString& operator[](Setting setting) { return texts[static_cast<std::size_t>(setting)]; }
+    const QString& operator[](Setting setting) const {
+        return texts[static_cast<std::size_t>(setting)];
+    }
 };
 
 // 1 for "Локальная сеть", 0 for "Интернет" and for any other text.
 int lanFlagOf(const QString& connectionType);
 
-// The file's bytes: 17 lines (16 in the menu variant, without `weburl`), each ended by CR LF,
-// in the ANSI code page.
+// The text a field's line carries after its key: the lan flag for the connection type, the
+// fixed filter scripts before the operator's, any other field's text as it stands.
+QString configValueOf(Setting setting, const QString& text);
+
+// The file's bytes: 17 lines (16 from the menu, without `weburl`), each ended by CR LF, in
+// the ANSI code page.
 QByteArray serverConfigBytes(const ServerSettings& settings, CommandVariant variant);
 
 // Replaces `server.cfg` in the program folder whole: a failed write leaves the old file as it

@@ -1,11 +1,8 @@
 #include "server_form_checks.h"
 
-#include <QLineEdit>
-
-#include <vector>
-
 #include "corvanel/common/field_text.h"
-#include "ui_Form1.h"
+#include "corvanel/common/main_form.h"
+#include "corvanel/settings/settings_record.h"
 
 namespace corvanel {
 namespace {
@@ -13,46 +10,16 @@ namespace {
 constexpr qint16 kFewestPlayers = 32;
 constexpr qint16 kMostPlayers = 100;
 
-struct RequiredBox {
-    QLineEdit* Ui::Form1::*edit;
-    const char16_t* message;
-    bool testedByMenu;
-};
-
-// Tests 2 to 11 in their order; test 1, the mode, comes before them.
-const RequiredBox kRequiredBoxes[] = {
-    {&Ui::Form1::Text2, u"Введите число игроков!", true},
-    {&Ui::Form1::Text1, u"Введите имя хоста (локального сервера)!", true},
-    {&Ui::Form1::Text4, u"Введите адрес сайта!", false},
-    {&Ui::Form1::Text5, u"Введите rcon пароль админа!", false},
-    {&Ui::Form1::Text7, u"Введите количество ботов на Вашем сервере!", true},
-    {&Ui::Form1::Text8, u"Введите параметр onfoot_rate!", true},
-    {&Ui::Form1::Text9, u"Введите параметр incar_rate!", true},
-    {&Ui::Form1::Text10, u"Введите параметр weapon_rate!", true},
-    {&Ui::Form1::Text11, u"Введите параметр stream_distance!", true},
-    {&Ui::Form1::Text12, u"Введите параметр stream_rate!", true},
-};
-
-// The boxes whose text goes into `server.cfg`, in the order of its lines; `weburl` (Text4)
-// only in the full variant.
-std::vector<QLineEdit*> writtenBoxes(const Ui::Form1& ui, CommandVariant variant) {
-    std::vector<QLineEdit*> boxes{ui.Text2, ui.Text1, ui.Text6};
-    if (variant == CommandVariant::Full) boxes.push_back(ui.Text4);
-    for (QLineEdit* box :
-         {ui.Text5, ui.Text7, ui.Text8, ui.Text9, ui.Text10, ui.Text11, ui.Text12}) {
-        boxes.push_back(box);
-    }
-    return boxes;
-}
+bool byButton(CommandVariant variant) { return variant == CommandVariant::Full; }
 
 }  // namespace
 
-std::optional<QString> emptyFieldRefusal(const Ui::Form1& ui, const QString& modeName,
+std::optional<QString> emptyFieldRefusal(const MainForm& form, const QString& modeName,
                                          CommandVariant variant) {
     if (modeName.isEmpty()) return QStringLiteral("Выберите мод из списка!");
-    for (const RequiredBox& box : kRequiredBoxes) {
-        if (variant == CommandVariant::Menu && !box.testedByMenu) continue;
-        if ((ui.*box.edit)->text().isEmpty()) return QString::fromUtf16(box.message);
+    for (const SettingsField& field : kSettingsFields) {
+        if (!appliesTo(field.required, byButton(variant))) continue;
+        if (form.settingText(field.setting).isEmpty()) return qstring(field.emptyWarning);
     }
     return std::nullopt;
 }
@@ -63,15 +30,19 @@ std::optional<QString> playerRangeRefusal(qint16 players) {
     return std::nullopt;
 }
 
-std::optional<QString> writtenTextRefusal(const Ui::Form1& ui, const QString& modeName,
+std::optional<QString> writtenTextRefusal(const MainForm& form, const QString& modeName,
                                           CommandVariant variant) {
     if (const auto fault = fieldTextFault(modeName)) {
         return QStringLiteral("Название мода %1!").arg(*fault);
     }
-    for (const QLineEdit* box : writtenBoxes(ui, variant)) {
-        // The box's own name, as the form and screen readers show it.
-        if (const auto fault = fieldTextFault(box->text())) {
-            return fieldTextRefusal(box->accessibleName(), *fault);
+    for (const SettingsField& field : kSettingsFields) {
+        // The connection type's line carries the lan flag, a number, not the text.
+        if (field.control != SettingControl::TextBox ||
+            !appliesTo(field.written, byButton(variant))) {
+            continue;
+        }
+        if (const auto fault = fieldTextFault(form.settingText(field.setting))) {
+            return fieldTextRefusal(form.settingName(field.setting), *fault);
         }
     }
     return std::nullopt;

@@ -8,7 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "ui_Form1.h"
+#include "corvanel/common/main_form.h"
 
 namespace corvanel {
 namespace {
@@ -53,11 +53,11 @@ QFont formFont(FormFace face, qreal points, bool bold, bool italic) {
     return font;
 }
 
-void applyMainWindowFonts(Ui::Form1& ui) {
+void applyMainWindowFonts(MainForm& mainForm) {
     // The controls with fonts of their own come first: when the form's bold font then
     // spreads to its children, it finds their fonts complete and leaves them alone, where
     // the other order would lay each of them out twice, once in a font it then loses.
-    QWidget* form = ui.centralwidget;
+    QWidget* form = mainForm.formArea();
     const QFont regular = formFont(FormFace::MsSansSerif, 8.25, false);
     setFontOfEvery<QLineEdit>(form, regular);
     setFontOfEvery<QPlainTextEdit>(form, regular);
@@ -65,11 +65,11 @@ void applyMainWindowFonts(Ui::Form1& ui) {
     setFontOfEvery<QComboBox>(form, regular);
     setFontOfEvery<QPushButton>(form, regular);
 
-    ui.Label1->setFont(formFont(FormFace::Arial, 11.25, true, true));
-    ui.Label7->setFont(formFont(FormFace::Arial, 9.75, true, true));
-    ui.Label8->setFont(formFont(FormFace::Arial, 9.75, true, true));
-    ui.Label6->setFont(formFont(FormFace::MsSansSerif, 9.75, true));
-    ui.Label9->setFont(formFont(FormFace::MsSansSerif, 9.75, true));
+    mainForm.instructionLabel()->setFont(formFont(FormFace::Arial, 11.25, true, true));
+    mainForm.listHeading()->setFont(formFont(FormFace::Arial, 9.75, true, true));
+    mainForm.descriptionHeading()->setFont(formFont(FormFace::Arial, 9.75, true, true));
+    mainForm.footerLabel()->setFont(formFont(FormFace::MsSansSerif, 9.75, true));
+    mainForm.footerShadow()->setFont(formFont(FormFace::MsSansSerif, 9.75, true));
 
     form->setFont(formFont(FormFace::MsSansSerif, 8.25, true));
 }

@@ -8,22 +8,20 @@
 
 #include <QFont>
 
-namespace Ui {
-class Form1;
-}  // namespace Ui
-
 class QLabel;
 class QWidget;
 
 namespace corvanel {
 
+class MainForm;
+
 enum class FormFace { MsSansSerif, Arial };
 
 QFont formFont(FormFace face, qreal points, bool bold, bool italic = false);
 
-// Form1: 8.25 pt bold by default, regular in the text boxes, list, combo box and buttons,
-// and the labels with fonts of their own.
-void applyMainWindowFonts(Ui::Form1& ui);
+// The main window: 8.25 pt bold by default, regular in the text boxes, list, choice and
+// buttons, and the captions with fonts of their own.
+void applyMainWindowFonts(MainForm& form);
 
 // The about box: 8.25 pt regular, its title (the program's name) Arial 12 pt bold italic.
 void applyAboutBoxFonts(QWidget& box, QLabel& title);

@@ -1,18 +1,14 @@
 #pragma once
-// The main window Form1: the generated controls, wired to the handlers of the subsystems.
+// The main window: its form, wired to the handlers of the subsystems, and its start-up.
 
 #include <QMainWindow>
 
-#include <memory>
+#include <functional>
 
 #include "corvanel/common/main_form.h"
 #include "corvanel/server/server_restart.h"
-#include "corvanel/settings/startup.h"
+#include "corvanel/shell/startup.h"
 #include "corvanel/shell/tray_icon.h"
-
-namespace Ui {
-class Form1;
-}
 
 namespace corvanel {
 
@@ -28,10 +24,9 @@ public:
     // Start-up; the window may be shown only when it reports Shown.
     StartupResult start();
 
-    Ui::Form1& ui() { return *ui_; }
+    MainForm& form() { return form_; }
     // The server state window, made on first use.
     ServerStateWindow& stateWindow();
-    MainForm form() { return MainForm{*ui_, *this}; }
     // The one start/stop/restart machinery of the program folder's server.
     ServerRestart& serverRestart() { return serverRestart_; }
 
@@ -42,9 +37,11 @@ protected:
 
 private:
     void connectHandlers();
+    // Runs `handler` on the command's button and on its menu command.
+    void onCommand(MainCommand command, std::function<void(CommandSource)> handler);
     void giveShortcutsToTheMenu();
 
-    std::unique_ptr<Ui::Form1> ui_;
+    MainForm form_{*this};
     Services& services_;
     // Server configuration and restart.
     ServerRestart serverRestart_{*this, services_};

@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+#include "corvanel/common/main_form.h"
+
 #include "corvanel/catalogue/mode_list.h"
 
 namespace corvanel {
@@ -12,7 +14,7 @@ QString trayTip(const QString& modeName) {
     return tip.left(kTrayTipLength);
 }
 
-MainWindowTray::MainWindowTray(const MainForm& form, QObject* parent)
+MainWindowTray::MainWindowTray(MainForm& form, QObject* parent)
     : QObject(parent), form_(form), trayAvailable_(&QSystemTrayIcon::isSystemTrayAvailable) {
     // Queued: taking the icon away deletes the platform's icon window, which must not
     // happen while that window is still handling the mouse event being reported.
@@ -22,21 +24,21 @@ MainWindowTray::MainWindowTray(const MainForm& form, QObject* parent)
 
 void MainWindowTray::minimizeToTray() {
     if (!trayAvailable_()) {
-        form_.window.showMinimized();
+        form_.window().showMinimized();
         return;
     }
-    form_.window.hide();
-    icon_.setIcon(form_.window.windowIcon());
+    form_.window().hide();
+    icon_.setIcon(form_.window().windowIcon());
     // Fixed now: the window's contents cannot change while it is hidden.
-    icon_.setToolTip(trayTip(selectedModeName(form_)));
+    icon_.setToolTip(trayTip(form_.selectedMode()));
     icon_.show();
 }
 
 void MainWindowTray::restoreFromTray(QSystemTrayIcon::ActivationReason reason) {
     if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::Context) return;
     // Shown before the icon goes, so that the program never lacks a visible window.
-    form_.window.show();
-    form_.window.activateWindow();
+    form_.window().show();
+    form_.window().activateWindow();
     removeIcon();
 }
 

@@ -24,9 +24,9 @@ class MainWindowTray : public QObject {
 public:
     using AvailabilityCheck = std::function<bool()>;
 
-    explicit MainWindowTray(const MainForm& form, QObject* parent = nullptr);
+    explicit MainWindowTray(MainForm& form, QObject* parent = nullptr);
 
-    // Command3, min_to_tray (Ctrl+T) and the about box's web link. On a desktop with no
+    // The tray button, its menu command (Ctrl+T) and the about box's web link. On a desktop with no
     // notification area the window is minimised to the taskbar instead, so that it can
     // always be brought back.
     void minimizeToTray();
@@ -44,12 +44,13 @@ public:
     void setAvailabilityCheck(AvailabilityCheck check) { trayAvailable_ = std::move(check); }
 
 private:
-    MainForm form_;
+    MainForm& form_;
     QSystemTrayIcon icon_;
     AvailabilityCheck trayAvailable_;
 };
 
-// The main window unloads (close box, Command9, exit_program): its tray icon goes.
+// The main window unloads (its close box, or the exit button or menu command): its tray
+// icon goes.
 void shutdownMainWindow(MainWindowTray& tray);
 
 }  // namespace corvanel

@@ -2,8 +2,10 @@
 
 #include <QMainWindow>
 
+#include "corvanel/common/main_form.h"
+
 namespace corvanel {
 
-void unloadMainWindow(const MainForm& form) { form.window.close(); }
+void unloadMainWindow(const MainForm& form) { form.window().close(); }
 
 }  // namespace corvanel

@@ -1,9 +1,9 @@
 #pragma once
-// Exit by Command9 "Выход" and exit_program "Выйти из программы" (Ctrl+E).
-
-#include "corvanel/common/main_form.h"
+// Exit by the button "Выход" and the menu command "Выйти из программы" (Ctrl+E).
 
 namespace corvanel {
+
+class MainForm;
 
 // Closes the main window with no question and nothing stored; its close handler removes
 // the tray icon, and the program ends with its last window.

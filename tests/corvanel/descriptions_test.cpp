@@ -18,7 +18,7 @@
 #include "corvanel/catalogue/mode_list_box.h"
 #include "tests/support/corvanel_fixture.h"
 #include "tests/support/immutable.h"
-#include "ui_Form1.h"
+#include "tests/support/main_form_controls.h"
 
 using namespace corvanel;
 using platform::MessageIcon;
@@ -241,10 +241,11 @@ TEST_F(DescriptionEditorTest, ClosingByTheCloseBoxDiscards) {
 }
 
 TEST_F(DescriptionEditorTest, BothCommandsOpenItEmptyAndModally) {
-    Ui::Form1& ui = window().ui();
-    ui.List1->setCurrentRow(0);  // nothing of the selected mode is passed in
-    const std::function<void()> commands[] = {[&] { ui.Command8->click(); },
-                                              [&] { ui.your_desc->trigger(); }};
+    MainForm& form = window().form();
+    form.modeList()->setCurrentRow(0);  // nothing of the selected mode is passed in
+    const std::function<void()> commands[] = {
+        [&] { form.button(corvanel::MainCommand::EditDescription)->click(); },
+        [&] { form.menuCommand(corvanel::MainCommand::EditDescription)->trigger(); }};
     for (const auto& command : commands) {
         // Typed in and discarded the first time: the second opening is empty again.
         whileEditorOpen(command, [this](DescriptionEditor& editor) {
@@ -262,26 +263,26 @@ TEST_F(DescriptionEditorTest, BothCommandsOpenItEmptyAndModally) {
 }
 
 TEST_F(DescriptionEditorTest, ASavedDescriptionShowsAtTheNextClickOnTheMode) {
-    Ui::Form1& ui = window().ui();
-    ui.List1->setCurrentRow(0);
-    ASSERT_EQ(ui.Text3->toPlainText(), "old");
-    whileEditorOpen([&] { ui.Command8->click(); },
+    MainForm& form = window().form();
+    form.modeList()->setCurrentRow(0);
+    ASSERT_EQ(form.descriptionView()->toPlainText(), "old");
+    whileEditorOpen([&] { form.button(corvanel::MainCommand::EditDescription)->click(); },
                     [](DescriptionEditor& editor) {
                         editor.modeNameBox()->setText("dm");
                         editor.descriptionBox()->setText("Deathmatch");
                         editor.saveButton()->click();
                     });
-    EXPECT_EQ(ui.Text3->toPlainText(), "old");
+    EXPECT_EQ(form.descriptionView()->toPlainText(), "old");
     // A click on the mode that is still selected.
-    const QPoint at = ui.List1->visualRect(ui.List1->model()->index(0, 0)).center();
+    const QPoint at = form.modeList()->visualRect(form.modeList()->model()->index(0, 0)).center();
     for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, ui.List1->viewport()->mapToGlobal(at), Qt::LeftButton,
+        QMouseEvent event(type, at, form.modeList()->viewport()->mapToGlobal(at), Qt::LeftButton,
                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
                           Qt::NoModifier);
-        QApplication::sendEvent(ui.List1->viewport(), &event);
+        QApplication::sendEvent(form.modeList()->viewport(), &event);
     }
-    EXPECT_EQ(ui.List1->selectedRow(), 0);
-    EXPECT_EQ(ui.Text3->toPlainText(), "Deathmatch");
+    EXPECT_EQ(form.modeList()->selectedRow(), 0);
+    EXPECT_EQ(form.descriptionView()->toPlainText(), "Deathmatch");
     EXPECT_EQ(readDescription(*services, "dm", "desc"), "Deathmatch");
 }
 

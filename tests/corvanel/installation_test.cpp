@@ -21,8 +21,8 @@
 #include "platform/files.h"
 #include "tests/support/corvanel_fixture.h"
 #include "tests/support/immutable.h"
+#include "tests/support/main_form_controls.h"
 #include "tests/support/temp_folder.h"
-#include "ui_Form1.h"
 
 using namespace corvanel;
 namespace fs = std::filesystem;
@@ -40,7 +40,9 @@ protected:
         fs::create_directory(services->programFolder / "gamemodes");
     }
 
-    Ui::Form1& ui() { return window().ui(); }
+    MainForm& form() { return window().form(); }
+    // What the form keeps of the chosen file: empty texts when none is chosen.
+    ChosenModeFile chosen() { return form().chosenModeFile().value_or(ChosenModeFile{}); }
 
     // A mode file in a folder outside the program folder.
     QString modeFile(const std::string& name, const std::string& bytes = "AMX mode code") {
@@ -51,12 +53,16 @@ protected:
 
     void choose(const QString& path) {
         fileChooser.answer = path;
-        ui().Command6->click();
+        form().button(MainCommand::ChooseModeFile)->click();
     }
 
-    bool installEnabled() { return ui().Command7->isEnabled() && ui().mode_install->isEnabled(); }
+    bool installEnabled() {
+        return form().button(MainCommand::InstallMode)->isEnabled() &&
+               form().menuCommand(MainCommand::InstallMode)->isEnabled();
+    }
     bool installDisabled() {
-        return !ui().Command7->isEnabled() && !ui().mode_install->isEnabled();
+        return !form().button(MainCommand::InstallMode)->isEnabled() &&
+               !form().menuCommand(MainCommand::InstallMode)->isEnabled();
     }
 
     std::string gameMode(const std::string& name) { return readFile("gamemodes/" + name); }
@@ -73,17 +79,17 @@ TEST_F(InstallationTest, ChoosingAFileTakesItsPathFileNameAndModeName) {
     EXPECT_EQ(fileChooser.asked[0].title, "Открыть AMX-файл...");
     EXPECT_EQ(fileChooser.asked[0].filterName, "Файлы модов GTA-SAMP");
     EXPECT_EQ(fileChooser.asked[0].pattern, "*.amx");
-    EXPECT_EQ(ui().Label11->text(), path);
-    EXPECT_EQ(ui().File2->text(), "dm.amx");
-    EXPECT_EQ(ui().Label12->text(), "dm");
+    EXPECT_EQ(chosen().path, path);
+    EXPECT_EQ(chosen().fileName, "dm.amx");
+    EXPECT_EQ(chosen().modeName, "dm");
     EXPECT_TRUE(installEnabled());
 
     // Cancelling the dialog keeps the choice.
     fileChooser.answer.clear();
-    ui().open_amx->trigger();
+    form().menuCommand(MainCommand::ChooseModeFile)->trigger();
     EXPECT_EQ(fileChooser.asked.size(), 2u);
-    EXPECT_EQ(ui().Label11->text(), path);
-    EXPECT_EQ(ui().Label12->text(), "dm");
+    EXPECT_EQ(chosen().path, path);
+    EXPECT_EQ(chosen().modeName, "dm");
     EXPECT_TRUE(installEnabled());
     EXPECT_TRUE(messages.shown.empty());
 }
@@ -102,8 +108,8 @@ TEST_F(InstallationTest, TheModeNameIsTheFileNameLessItsLastFourCharacters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         choose(modeFile(c.file));
-        EXPECT_EQ(ui().File2->text(), QString::fromUtf8(c.file));
-        EXPECT_EQ(ui().Label12->text(), c.modeName);
+        EXPECT_EQ(chosen().fileName, QString::fromUtf8(c.file));
+        EXPECT_EQ(chosen().modeName, c.modeName);
         EXPECT_TRUE(installEnabled());
     }
 }
@@ -138,14 +144,14 @@ TEST_F(InstallationTest, AFileNameWithoutAUsableModeNameIsRefusedWithItsReason) 
         EXPECT_EQ(messages.shown[0].text, c.message);
         EXPECT_EQ(messages.shown[0].icon, platform::MessageIcon::Warning);
         // The earlier choice is dropped, so no install can pair this file with its name.
-        EXPECT_EQ(ui().Label11->text(), "");
-        EXPECT_EQ(ui().File2->text(), "");
-        EXPECT_EQ(ui().Label12->text(), "");
+        EXPECT_EQ(chosen().path, "");
+        EXPECT_EQ(chosen().fileName, "");
+        EXPECT_EQ(chosen().modeName, "");
         EXPECT_TRUE(installDisabled());
 
         // The disabled commands do nothing, and the handler itself refuses too.
-        ui().mode_install->trigger();
-        ui().Command7->click();
+        form().menuCommand(MainCommand::InstallMode)->trigger();
+        form().button(MainCommand::InstallMode)->click();
         installMode(window().form(), *services);
         EXPECT_EQ(readFile("mode.txt"), kModeList);
         EXPECT_TRUE(fs::is_empty(services->programFolder / "gamemodes"));
@@ -156,7 +162,7 @@ TEST_F(InstallationTest, AFileNameWithoutAUsableModeNameIsRefusedWithItsReason) 
 TEST_F(InstallationTest, InstallCopiesRecordsAndDescribesTheModeWithoutReloadingTheList) {
     writeFile("description.ini", "[race]\r\ndesc=Race\r\n[dm]\r\ndesc=\r\n");
     choose(modeFile("dm.amx", std::string("AMX\x00\x01 dm", 9)));
-    ui().Command7->click();
+    form().button(MainCommand::InstallMode)->click();
 
     EXPECT_EQ(gameMode("dm.amx"), std::string("AMX\x00\x01 dm", 9));
     EXPECT_EQ(readFile("mode.txt"), kModeList + "dm\r\n");
@@ -167,17 +173,18 @@ TEST_F(InstallationTest, InstallCopiesRecordsAndDescribesTheModeWithoutReloading
     EXPECT_EQ(messages.shown[0].title, "CORVANEL");
     EXPECT_EQ(messages.shown[0].text, "Мод ''dm'' успешно добавлен в список!");
     EXPECT_EQ(messages.shown[0].icon, platform::MessageIcon::Information);
-    EXPECT_EQ(ui().List1->count(), 1);
-    EXPECT_EQ(ui().Label4->text(), "Количество модов: 1");
+    EXPECT_EQ(form().modeList()->count(), 1);
+    EXPECT_EQ(form().modeCountLabel()->text(), "Количество модов: 1");
     EXPECT_TRUE(installEnabled());
 
-    ui().Command1->click();
-    EXPECT_EQ(ui().Label4->text(), "Количество модов: 2");
+    form().button(MainCommand::RefreshList)->click();
+    EXPECT_EQ(form().modeCountLabel()->text(), "Количество модов: 2");
     QStringList items;
-    for (int row = 0; row < ui().List1->count(); ++row) items.append(ui().List1->text(row));
+    for (int row = 0; row < form().modeList()->count(); ++row)
+        items.append(form().modeList()->text(row));
     EXPECT_EQ(items, QStringList({"race", "dm"}));
-    ui().List1->setCurrentRow(1);
-    EXPECT_EQ(ui().Text3->toPlainText(), "нет описания");
+    form().modeList()->setCurrentRow(1);
+    EXPECT_EQ(form().descriptionView()->toPlainText(), "нет описания");
 }
 
 TEST_F(InstallationTest, AListedModeInstalledAgainIsReplacedAndKeepsItsListingAndDescription) {
@@ -185,8 +192,8 @@ TEST_F(InstallationTest, AListedModeInstalledAgainIsReplacedAndKeepsItsListingAn
     const std::string descriptions = "[race]\r\ndesc=\xc3\xee\xed\xea\xe8\r\n";
     writeFile("description.ini", descriptions);
     choose(modeFile("race.amx", "new version"));
-    ui().Command7->click();
-    ui().mode_install->trigger();
+    form().button(MainCommand::InstallMode)->click();
+    form().menuCommand(MainCommand::InstallMode)->trigger();
 
     EXPECT_EQ(gameMode("race.amx"), "new version");
     EXPECT_EQ(readFile("mode.txt"), kModeList);
@@ -234,12 +241,13 @@ TEST_F(InstallationTest, RecordsFollowTheFilesLastLine) {
         writeFile("mode.txt", c.before);
         for (const char* mode : {"dm.amx", "ctf.amx"}) {
             choose(modeFile(mode));
-            ui().Command7->click();
+            form().button(MainCommand::InstallMode)->click();
         }
         EXPECT_EQ(readFile("mode.txt"), c.after);
-        ui().Command1->click();
+        form().button(MainCommand::RefreshList)->click();
         QStringList items;
-        for (int row = 0; row < ui().List1->count(); ++row) items.append(ui().List1->text(row));
+        for (int row = 0; row < form().modeList()->count(); ++row)
+            items.append(form().modeList()->text(row));
         EXPECT_EQ(items, c.items);
     }
 }
@@ -251,7 +259,7 @@ TEST_F(InstallationTest, ALinuxModeListGetsLinuxRecords) {
         writeFile("mode.txt", before);
         for (const char* mode : {"dm.amx", "ctf.amx"}) {
             choose(modeFile(mode));
-            ui().Command7->click();
+            form().button(MainCommand::InstallMode)->click();
         }
         EXPECT_EQ(readFile("mode.txt"), "header\nrace\ndm\nctf\n");
     }
@@ -259,10 +267,10 @@ TEST_F(InstallationTest, ALinuxModeListGetsLinuxRecords) {
 
 TEST_F(InstallationTest, CyrillicAndEmptyNamesAreRecordedInTheCodePage) {
     choose(modeFile("дм.amx"));
-    ui().Command7->click();
+    form().button(MainCommand::InstallMode)->click();
     EXPECT_TRUE(fs::exists(services->programFolder / "gamemodes" / "дм.amx"));
     choose(modeFile(".amx"));
-    ui().Command7->click();
+    form().button(MainCommand::InstallMode)->click();
     EXPECT_TRUE(fs::exists(services->programFolder / "gamemodes" / ".amx"));
     EXPECT_EQ(readFile("mode.txt"), kModeList + "\xe4\xec\r\n" + "\r\n");
     EXPECT_EQ(readDescription(*services, "дм", "desc"), "нет описания");
@@ -273,18 +281,18 @@ TEST_F(InstallationTest, CyrillicAndEmptyNamesAreRecordedInTheCodePage) {
 TEST_F(InstallationTest, AModeListDeletedAfterStartUpIsCreatedWithTheRecord) {
     choose(modeFile("dm.amx"));
     fs::remove(services->programFolder / "mode.txt");
-    ui().Command7->click();
+    form().button(MainCommand::InstallMode)->click();
     EXPECT_EQ(readFile("mode.txt"), "\rdm\r\n");
-    ui().Command1->click();
-    EXPECT_EQ(ui().Label4->text(), "Количество модов: 1");
-    EXPECT_EQ(ui().List1->text(0), "dm");
+    form().button(MainCommand::RefreshList)->click();
+    EXPECT_EQ(form().modeCountLabel()->text(), "Количество модов: 1");
+    EXPECT_EQ(form().modeList()->text(0), "dm");
 }
 
 TEST_F(InstallationTest, AFileChosenInsideGamemodesStaysIntactAndIsRegistered) {
     const std::string bytes("AMX\x00\x02 in place", 13);
     writeFile("gamemodes/dm.amx", bytes);
     choose(QString::fromStdString((services->programFolder / "gamemodes" / "dm.amx").string()));
-    ui().Command7->click();
+    form().button(MainCommand::InstallMode)->click();
     EXPECT_EQ(gameMode("dm.amx"), bytes);
     EXPECT_EQ(readFile("mode.txt"), kModeList + "dm\r\n");
     EXPECT_EQ(readDescription(*services, "dm", "desc"), "нет описания");
@@ -325,7 +333,7 @@ protected:
             if (guard) {
                 ASSERT_TRUE(guard->active());
             }
-            ui().Command7->click();
+            form().button(MainCommand::InstallMode)->click();
         }
         if (fs::exists(folder / "elsewhere")) fs::rename(folder / "elsewhere", gamemodes);
         ASSERT_EQ(messages.shown.size(), 1u);

@@ -1,5 +1,5 @@
-// The mode list: mode.txt as List1 and its count in Label4, the two files start-up requires,
-// the refresh twins, and what a click on a mode shows.
+// The mode list: mode.txt in the main window's list with its count beneath it, the two files
+// start-up requires, the refresh twins, and what a click on a mode shows.
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -14,22 +14,23 @@
 #include "corvanel/catalogue/mode_list.h"
 #include "corvanel/catalogue/mode_list_box.h"
 #include "tests/support/corvanel_fixture.h"
+#include "tests/support/main_form_controls.h"
 #include "tests/support/without_file_override.h"
-#include "ui_Form1.h"
 
 using namespace corvanel;
 
 namespace {
 
-QStringList listItems(const Ui::Form1& ui) {
+QStringList listItems(const MainForm& form) {
     QStringList items;
-    for (int row = 0; row < ui.List1->count(); ++row) items.append(ui.List1->text(row));
+    for (int row = 0; row < form.modeList()->count(); ++row)
+        items.append(form.modeList()->text(row));
     return items;
 }
 
 class ModeListTest : public testsupport::CorvanelTest {
 protected:
-    Ui::Form1& ui() { return window().ui(); }
+    MainForm& form() { return window().form(); }
 };
 
 struct ModeListCase {
@@ -82,10 +83,11 @@ TEST_F(ModeListTest, EveryLineAfterTheHeaderIsAnItemAsItStands) {
     for (const ModeListCase& c : cases) {
         SCOPED_TRACE(c.what);
         writeFile("mode.txt", c.bytes);
-        ui().Command1->click();
-        EXPECT_EQ(listItems(ui()), c.items);
-        EXPECT_EQ(ui().Label4->text(), QStringLiteral("Количество модов: %1").arg(c.items.size()));
-        EXPECT_EQ(selectedModeName(window().form()), QString());
+        form().button(MainCommand::RefreshList)->click();
+        EXPECT_EQ(listItems(form()), c.items);
+        EXPECT_EQ(form().modeCountLabel()->text(),
+                  QStringLiteral("Количество модов: %1").arg(c.items.size()));
+        EXPECT_EQ(window().form().selectedMode(), QString());
     }
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(programEnd.ended, 0);
@@ -94,28 +96,28 @@ TEST_F(ModeListTest, EveryLineAfterTheHeaderIsAnItemAsItStands) {
 TEST_F(ModeListTest, StartUpAndButtonCountWithOneSpellingTheMenuWithTheOther) {
     makeServerFolder("h\r\ndm\r\nrace\r\ntdm\r\n");
     ASSERT_EQ(startWindow(), StartupResult::Shown);
-    EXPECT_EQ(ui().Label4->text(), "Количество модов: 3");
-    EXPECT_EQ(listItems(ui()), QStringList({"dm", "race", "tdm"}));
+    EXPECT_EQ(form().modeCountLabel()->text(), "Количество модов: 3");
+    EXPECT_EQ(listItems(form()), QStringList({"dm", "race", "tdm"}));
 
-    ui().update_list->trigger();
-    EXPECT_EQ(ui().Label4->text(), "Колличество модов: 3");
-    EXPECT_EQ(listItems(ui()), QStringList({"dm", "race", "tdm"}));  // emptied, not doubled
+    form().menuCommand(MainCommand::RefreshList)->trigger();
+    EXPECT_EQ(form().modeCountLabel()->text(), "Колличество модов: 3");
+    EXPECT_EQ(listItems(form()), QStringList({"dm", "race", "tdm"}));  // emptied, not doubled
 
-    ui().Command1->click();
-    EXPECT_EQ(ui().Label4->text(), "Количество модов: 3");
-    EXPECT_EQ(listItems(ui()), QStringList({"dm", "race", "tdm"}));
+    form().button(MainCommand::RefreshList)->click();
+    EXPECT_EQ(form().modeCountLabel()->text(), "Количество модов: 3");
+    EXPECT_EQ(listItems(form()), QStringList({"dm", "race", "tdm"}));
 }
 
 TEST_F(ModeListTest, RefreshShowsTheFileAnewAndKeepsTheShownDescription) {
     makeServerFolder("h\r\ndm\r\n", "[dm]\r\ndesc=Deathmatch\r\n");
-    ui().List1->setCurrentRow(0);
+    form().modeList()->setCurrentRow(0);
     writeFile("mode.txt", "h\r\nrace\r\ndm\r\n");
     // The description file is not required by a refresh.
     std::filesystem::remove(services->programFolder / "description.ini");
-    ui().Command1->click();
-    EXPECT_EQ(listItems(ui()), QStringList({"race", "dm"}));
-    EXPECT_EQ(selectedModeName(window().form()), QString());
-    EXPECT_EQ(ui().Text3->toPlainText(), "Deathmatch");
+    form().button(MainCommand::RefreshList)->click();
+    EXPECT_EQ(listItems(form()), QStringList({"race", "dm"}));
+    EXPECT_EQ(window().form().selectedMode(), QString());
+    EXPECT_EQ(form().descriptionView()->toPlainText(), "Deathmatch");
     EXPECT_EQ(window().windowTitle(), "CORVANEL v4.3 - мод: ''dm''");
     EXPECT_TRUE(messages.shown.empty());
 }
@@ -147,7 +149,7 @@ TEST_F(ModeListTest, StartUpEndsWhenARequiredFileIsMissing) {
         EXPECT_EQ(messages.shown[0].text, c.text);
         EXPECT_EQ(messages.shown[0].icon, platform::MessageIcon::Critical);
         EXPECT_EQ(programEnd.ended, 1);
-        EXPECT_EQ(ui().List1->count(), 0);
+        EXPECT_EQ(form().modeList()->count(), 0);
         if (c.asFolder) std::filesystem::remove(missing);
     }
 }
@@ -164,9 +166,10 @@ TEST_F(ModeListTest, UnreadableModeListIsReportedAndListsNothing) {
         "Файл ''mode.txt'' не удаётся прочитать: нет доступа: не хватает прав или файл защищён от "
         "записи!");
 
-    const std::function<void()> loads[] = {[&] { ASSERT_EQ(startWindow(), StartupResult::Shown); },
-                                           [&] { ui().Command1->click(); },
-                                           [&] { ui().update_list->trigger(); }};
+    const std::function<void()> loads[] = {
+        [&] { ASSERT_EQ(startWindow(), StartupResult::Shown); },
+        [&] { form().button(MainCommand::RefreshList)->click(); },
+        [&] { form().menuCommand(MainCommand::RefreshList)->trigger(); }};
     for (const auto& load : loads) {
         messages.shown.clear();
         load();
@@ -174,8 +177,8 @@ TEST_F(ModeListTest, UnreadableModeListIsReportedAndListsNothing) {
         EXPECT_EQ(messages.shown[0].title, "CORVANEL");
         EXPECT_EQ(messages.shown[0].text, unreadable);
         EXPECT_EQ(messages.shown[0].icon, platform::MessageIcon::Critical);
-        EXPECT_EQ(ui().List1->count(), 0);
-        EXPECT_TRUE(ui().Label4->text().endsWith(": 0"));
+        EXPECT_EQ(form().modeList()->count(), 0);
+        EXPECT_TRUE(form().modeCountLabel()->text().endsWith(": 0"));
     }
     EXPECT_EQ(programEnd.ended, 0);
     std::filesystem::permissions(modeList, std::filesystem::perms::owner_read);
@@ -186,14 +189,14 @@ TEST_F(ModeListTest, RefreshEndsTheProgramWhenModeListIsGone) {
     makeServerFolder("h\r\ndm\r\n");
     ASSERT_EQ(startWindow(), StartupResult::Shown);
     std::filesystem::remove(services->programFolder / "mode.txt");
-    ui().update_list->trigger();
+    form().menuCommand(MainCommand::RefreshList)->trigger();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Файл ''mode.txt'' отсутствует!");
     EXPECT_EQ(messages.shown[0].icon, platform::MessageIcon::Critical);
     EXPECT_EQ(programEnd.ended, 1);
     // The program would be gone by now: the list is left as it was.
-    EXPECT_EQ(listItems(ui()), QStringList({"dm"}));
-    EXPECT_EQ(ui().Label4->text(), "Количество модов: 1");
+    EXPECT_EQ(listItems(form()), QStringList({"dm"}));
+    EXPECT_EQ(form().modeCountLabel()->text(), "Количество модов: 1");
 }
 
 TEST_F(ModeListTest, ClickingAModeShowsItsDescriptionOrZeroAndItsName) {
@@ -222,9 +225,9 @@ TEST_F(ModeListTest, ClickingAModeShowsItsDescriptionOrZeroAndItsName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
-        ui().List1->setCurrentRow(c.row);
-        EXPECT_EQ(selectedModeName(window().form()), c.name);
-        EXPECT_EQ(ui().Text3->toPlainText(), c.description);
+        form().modeList()->setCurrentRow(c.row);
+        EXPECT_EQ(window().form().selectedMode(), c.name);
+        EXPECT_EQ(form().descriptionView()->toPlainText(), c.description);
         EXPECT_EQ(window().windowTitle(),
                   QStringLiteral("CORVANEL v4.3 - мод: ''%1''").arg(c.name));
     }

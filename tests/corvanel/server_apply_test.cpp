@@ -28,9 +28,12 @@
 #include "platform/files.h"
 #include "tests/support/corvanel_fixture.h"
 #include "tests/support/immutable.h"
-#include "ui_Form1.h"
+#include "tests/support/main_form_controls.h"
 
 using corvanel::CommandVariant;
+using corvanel::MainCommand;
+using corvanel::MainForm;
+using corvanel::Setting;
 using platform::MessageIcon;
 
 namespace {
@@ -51,27 +54,29 @@ protected:
         makeServerFolder(kModeList);
         writeFile("server.cfg", kOldConfig);
         ASSERT_EQ(startWindow(), corvanel::StartupResult::Shown);
-        ASSERT_TRUE(ui().Check1->isChecked());
+        ASSERT_TRUE(form().startOptionBox()->isChecked());
         selectMode(0);
     }
 
-    Ui::Form1& ui() { return window().ui(); }
-    void selectMode(int row) { ui().List1->setCurrentRow(row); }
+    MainForm& form() { return window().form(); }
+    void selectMode(int row) { form().modeList()->setCurrentRow(row); }
 
     // Through the wiring of the window: the button or the menu item (Ctrl+S).
     void run(CommandVariant variant) {
         if (variant == CommandVariant::Full) {
-            ui().Command2->click();
+            form().button(MainCommand::Apply)->click();
         } else {
-            ui().mode_select->trigger();
+            form().menuCommand(MainCommand::Apply)->trigger();
         }
     }
 
     bool restartPending() { return window().serverRestart().pending(); }
 
     void expectNothingStored() {
-        for (const corvanel::TextField& field : corvanel::textFields()) {
-            EXPECT_EQ(storedSetting(field.valueName), "<missing>") << field.valueName.toStdString();
+        for (const corvanel::SettingsField& field : corvanel::kSettingsFields) {
+            if (field.control != corvanel::SettingControl::TextBox) continue;
+            const QString name = corvanel::qstring(field.valueName);
+            EXPECT_EQ(storedSetting(name), "<missing>") << name.toStdString();
         }
     }
 
@@ -124,14 +129,19 @@ private:
 
 struct FormCase {
     const char* name;
-    std::function<void(Ui::Form1&, std::function<void(int)> selectMode)> change;
+    std::function<void(MainForm&, std::function<void(int)> selectMode)> change;
     QString full;  // empty: the command passes
     QString menu;
 };
 
-void emptyAll(Ui::Form1& ui) {
-    for (QLineEdit* box : {ui.Text1, ui.Text2, ui.Text4, ui.Text5, ui.Text6, ui.Text7, ui.Text8,
-                           ui.Text9, ui.Text10, ui.Text11, ui.Text12}) {
+void emptyAll(MainForm& form) {
+    for (QLineEdit* box :
+         {form.settingBox(Setting::Hostname), form.settingBox(Setting::Players),
+          form.settingBox(Setting::Site), form.settingBox(Setting::Rcon),
+          form.settingBox(Setting::Scripts), form.settingBox(Setting::Npc),
+          form.settingBox(Setting::OnfootRate), form.settingBox(Setting::IncarRate),
+          form.settingBox(Setting::WeaponRate), form.settingBox(Setting::StreamDistance),
+          form.settingBox(Setting::StreamRate)}) {
         box->clear();
     }
 }
@@ -143,53 +153,60 @@ const QString kNoBots = QStringLiteral("Введите количество бо
 
 const FormCase kFormCases[] = {
     {"NoModeAndEveryBoxEmpty",
-     [](Ui::Form1& ui, auto) {
-         ui.List1->clearSelection();
-         emptyAll(ui);
+     [](MainForm& form, auto) {
+         form.modeList()->clearSelection();
+         emptyAll(form);
      },
      kNoMode, kNoMode},
-    {"EmptyItemSelected", [](Ui::Form1&, auto select) { select(2); }, kNoMode, kNoMode},
+    {"EmptyItemSelected", [](MainForm&, auto select) { select(2); }, kNoMode, kNoMode},
     {"PlayersBeforeHost",
-     [](Ui::Form1& ui, auto) {
-         ui.Text2->clear();
-         ui.Text1->clear();
+     [](MainForm& form, auto) {
+         form.settingBox(Setting::Players)->clear();
+         form.settingBox(Setting::Hostname)->clear();
      },
      kNoPlayers, kNoPlayers},
-    {"Host", [](Ui::Form1& ui, auto) { ui.Text1->clear(); }, kNoHost, kNoHost},
-    {"Site", [](Ui::Form1& ui, auto) { ui.Text4->clear(); }, "Введите адрес сайта!", ""},
-    {"Rcon", [](Ui::Form1& ui, auto) { ui.Text5->clear(); }, "Введите rcon пароль админа!", ""},
+    {"Host", [](MainForm& form, auto) { form.settingBox(Setting::Hostname)->clear(); }, kNoHost,
+     kNoHost},
+    {"Site", [](MainForm& form, auto) { form.settingBox(Setting::Site)->clear(); },
+     "Введите адрес сайта!", ""},
+    {"Rcon", [](MainForm& form, auto) { form.settingBox(Setting::Rcon)->clear(); },
+     "Введите rcon пароль админа!", ""},
     {"SiteRconAndBots",
-     [](Ui::Form1& ui, auto) {
-         ui.Text4->clear();
-         ui.Text5->clear();
-         ui.Text7->clear();
+     [](MainForm& form, auto) {
+         form.settingBox(Setting::Site)->clear();
+         form.settingBox(Setting::Rcon)->clear();
+         form.settingBox(Setting::Npc)->clear();
      },
      "Введите адрес сайта!", kNoBots},
-    {"Bots", [](Ui::Form1& ui, auto) { ui.Text7->clear(); }, kNoBots, kNoBots},
-    {"OnfootRate", [](Ui::Form1& ui, auto) { ui.Text8->clear(); }, "Введите параметр onfoot_rate!",
-     "Введите параметр onfoot_rate!"},
-    {"IncarRate", [](Ui::Form1& ui, auto) { ui.Text9->clear(); }, "Введите параметр incar_rate!",
-     "Введите параметр incar_rate!"},
-    {"WeaponRate", [](Ui::Form1& ui, auto) { ui.Text10->clear(); }, "Введите параметр weapon_rate!",
-     "Введите параметр weapon_rate!"},
-    {"StreamDistance", [](Ui::Form1& ui, auto) { ui.Text11->clear(); },
+    {"Bots", [](MainForm& form, auto) { form.settingBox(Setting::Npc)->clear(); }, kNoBots,
+     kNoBots},
+    {"OnfootRate", [](MainForm& form, auto) { form.settingBox(Setting::OnfootRate)->clear(); },
+     "Введите параметр onfoot_rate!", "Введите параметр onfoot_rate!"},
+    {"IncarRate", [](MainForm& form, auto) { form.settingBox(Setting::IncarRate)->clear(); },
+     "Введите параметр incar_rate!", "Введите параметр incar_rate!"},
+    {"WeaponRate", [](MainForm& form, auto) { form.settingBox(Setting::WeaponRate)->clear(); },
+     "Введите параметр weapon_rate!", "Введите параметр weapon_rate!"},
+    {"StreamDistance",
+     [](MainForm& form, auto) { form.settingBox(Setting::StreamDistance)->clear(); },
      "Введите параметр stream_distance!", "Введите параметр stream_distance!"},
     {"StreamRateBeforeRange",
-     [](Ui::Form1& ui, auto) {
-         ui.Text12->clear();
-         ui.Text2->setText("31");
+     [](MainForm& form, auto) {
+         form.settingBox(Setting::StreamRate)->clear();
+         form.settingBox(Setting::Players)->setText("31");
      },
      "Введите параметр stream_rate!", "Введите параметр stream_rate!"},
-    {"TooFewPlayers", [](Ui::Form1& ui, auto) { ui.Text2->setText("31"); },
+    {"TooFewPlayers",
+     [](MainForm& form, auto) { form.settingBox(Setting::Players)->setText("31"); },
      "Введите число игроков, не меньше 32!", "Введите число игроков, не меньше 32!"},
-    {"TooManyPlayers", [](Ui::Form1& ui, auto) { ui.Text2->setText("101"); },
+    {"TooManyPlayers",
+     [](MainForm& form, auto) { form.settingBox(Setting::Players)->setText("101"); },
      "Введите число игроков, не больше 100!", "Введите число игроков, не больше 100!"},
     // Never tested: the filter scripts, the connection type; blanks count as content.
     {"UntestedAndBlankBoxes",
-     [](Ui::Form1& ui, auto) {
-         ui.Text6->clear();
-         ui.Combo1->setEditText("");
-         ui.Text1->setText("   ");
+     [](MainForm& form, auto) {
+         form.settingBox(Setting::Scripts)->clear();
+         form.connectionTypeBox()->setEditText("");
+         form.settingBox(Setting::Hostname)->setText("   ");
      },
      "", ""},
 };
@@ -199,7 +216,7 @@ class FormTestOrder : public ServerCommandTest,
 
 TEST_P(FormTestOrder, FirstFailureInOrderWins) {
     const auto& [formCase, variant] = GetParam();
-    formCase.change(ui(), [this](int row) { selectMode(row); });
+    formCase.change(form(), [this](int row) { selectMode(row); });
     run(variant);
     const QString& expected = variant == CommandVariant::Full ? formCase.full : formCase.menu;
     if (expected.isEmpty()) {
@@ -222,23 +239,23 @@ INSTANTIATE_TEST_SUITE_P(BothVariants, FormTestOrder,
 // message wins (in the menu variant the web address and the password are not tested).
 
 struct TestedInput {
-    QLineEdit* Ui::Form1::*box;  // nullptr: the mode
+    std::optional<Setting> field;  // nothing: the mode
     const char* message;
     bool testedByMenu;
 };
 
 const TestedInput kTestedInOrder[] = {
-    {nullptr, "Выберите мод из списка!", true},
-    {&Ui::Form1::Text2, "Введите число игроков!", true},
-    {&Ui::Form1::Text1, "Введите имя хоста (локального сервера)!", true},
-    {&Ui::Form1::Text4, "Введите адрес сайта!", false},
-    {&Ui::Form1::Text5, "Введите rcon пароль админа!", false},
-    {&Ui::Form1::Text7, "Введите количество ботов на Вашем сервере!", true},
-    {&Ui::Form1::Text8, "Введите параметр onfoot_rate!", true},
-    {&Ui::Form1::Text9, "Введите параметр incar_rate!", true},
-    {&Ui::Form1::Text10, "Введите параметр weapon_rate!", true},
-    {&Ui::Form1::Text11, "Введите параметр stream_distance!", true},
-    {&Ui::Form1::Text12, "Введите параметр stream_rate!", true},
+    {std::nullopt, "Выберите мод из списка!", true},
+    {Setting::Players, "Введите число игроков!", true},
+    {Setting::Hostname, "Введите имя хоста (локального сервера)!", true},
+    {Setting::Site, "Введите адрес сайта!", false},
+    {Setting::Rcon, "Введите rcon пароль админа!", false},
+    {Setting::Npc, "Введите количество ботов на Вашем сервере!", true},
+    {Setting::OnfootRate, "Введите параметр onfoot_rate!", true},
+    {Setting::IncarRate, "Введите параметр incar_rate!", true},
+    {Setting::WeaponRate, "Введите параметр weapon_rate!", true},
+    {Setting::StreamDistance, "Введите параметр stream_distance!", true},
+    {Setting::StreamRate, "Введите параметр stream_rate!", true},
 };
 
 class NeighbouringPair : public ServerCommandTest,
@@ -250,10 +267,10 @@ TEST_P(NeighbouringPair, EarlierInputIsReported) {
     QString expected;
     for (const size_t i : {first, first + 1}) {
         const TestedInput& input = kTestedInOrder[i];
-        if (input.box == nullptr) {
-            ui().List1->clearSelection();
+        if (!input.field) {
+            form().modeList()->clearSelection();
         } else {
-            (ui().*input.box)->clear();
+            form().settingBox(*input.field)->clear();
         }
         const bool tested = variant == CommandVariant::Full || input.testedByMenu;
         if (tested && expected.isEmpty()) expected = QString::fromUtf8(input.message);
@@ -310,7 +327,7 @@ class PlayerCount : public ServerCommandTest, public ::testing::WithParamInterfa
 TEST_P(PlayerCount, IsReadAsNumberForTheRangeTests) {
     const PlayerCase& c = GetParam();
     const LocaleOverride locale{QLocale(c.language)};
-    ui().Text2->setText(QString::fromUtf8(c.text));
+    form().settingBox(Setting::Players)->setText(QString::fromUtf8(c.text));
     run(CommandVariant::Full);
     switch (c.outcome) {
         case Outcome::Accepted:
@@ -338,10 +355,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayerCount, ::testing::ValuesIn(kPlayerCases),
 
 TEST_F(ServerCommandTest, FullVariantWritesSeventeenLinesAndStoresElevenValues) {
     selectMode(1);
-    ui().Text1->setText("Мой  сервер");
-    ui().Combo1->setEditText("Локальная сеть");
-    ui().Text5->setText("pass word");
-    ui().Text6->clear();
+    form().settingBox(Setting::Hostname)->setText("Мой  сервер");
+    form().connectionTypeBox()->setEditText("Локальная сеть");
+    form().settingBox(Setting::Rcon)->setText("pass word");
+    form().settingBox(Setting::Scripts)->clear();
     // The values are stored only after the success message is dismissed.
     QString hostWhileOpen;
     messages.whileOpen = [&](const testsupport::ShownMessage&) {
@@ -370,30 +387,31 @@ TEST_F(ServerCommandTest, FullVariantWritesSeventeenLinesAndStoresElevenValues) 
               "stream_distance 300\r\n"
               "stream_rate 500\r\n");
     EXPECT_EQ(hostWhileOpen, "<missing>");
-    for (const corvanel::TextField& field : corvanel::textFields()) {
-        EXPECT_EQ(storedSetting(field.valueName), (ui().*field.edit)->text())
-            << field.valueName.toStdString();
+    for (const corvanel::SettingsField& field : corvanel::kSettingsFields) {
+        if (field.control != corvanel::SettingControl::TextBox) continue;
+        const QString name = corvanel::qstring(field.valueName);
+        EXPECT_EQ(storedSetting(name), form().settingText(field.setting)) << name.toStdString();
     }
     EXPECT_EQ(storedSetting("hostname"), "Мой  сервер");
-    // Check1 is ticked: the restart was requested before the message.
+    // The start option is ticked: the restart was requested before the message.
     ASSERT_EQ(processes.closeRequests.size(), 1u);
     EXPECT_EQ(processes.closeRequests[0], services->programFolder / "samp-server.exe");
     EXPECT_TRUE(restartPending());
 }
 
 TEST_F(ServerCommandTest, MenuVariantWritesSixteenLinesAndStoresEightValues) {
-    ui().Text1->setText("Main");
-    ui().Text2->setText(" 40 ");
-    ui().Combo1->setEditText("Интернет");
-    ui().Text4->clear();
-    ui().Text5->clear();
-    ui().Text6->setText("a b");
-    ui().Text7->setText("0");
-    ui().Text8->setText("30");
-    ui().Text9->setText("31");
-    ui().Text10->setText("32");
-    ui().Text11->setText("200");
-    ui().Text12->setText("400");
+    form().settingBox(Setting::Hostname)->setText("Main");
+    form().settingBox(Setting::Players)->setText(" 40 ");
+    form().connectionTypeBox()->setEditText("Интернет");
+    form().settingBox(Setting::Site)->clear();
+    form().settingBox(Setting::Rcon)->clear();
+    form().settingBox(Setting::Scripts)->setText("a b");
+    form().settingBox(Setting::Npc)->setText("0");
+    form().settingBox(Setting::OnfootRate)->setText("30");
+    form().settingBox(Setting::IncarRate)->setText("31");
+    form().settingBox(Setting::WeaponRate)->setText("32");
+    form().settingBox(Setting::StreamDistance)->setText("200");
+    form().settingBox(Setting::StreamRate)->setText("400");
 
     run(CommandVariant::Menu);
 
@@ -436,7 +454,7 @@ TEST_F(ServerCommandTest, LanFlagIsOneOnlyForLocalNetwork) {
         {"", "lanmode 0\r\n"},
     };
     for (const auto& [connection, line] : cases) {
-        ui().Combo1->setEditText(connection);
+        form().connectionTypeBox()->setEditText(connection);
         run(CommandVariant::Full);
         const std::string config = readFile("server.cfg");
         EXPECT_EQ(config.substr(config.find("\r\n") + 2, std::string(line).size()), line)
@@ -445,7 +463,7 @@ TEST_F(ServerCommandTest, LanFlagIsOneOnlyForLocalNetwork) {
 }
 
 TEST_F(ServerCommandTest, UntickedStartOptionRestartsNothingButConfirmsAndStores) {
-    ui().Check1->setChecked(false);
+    form().startOptionBox()->setChecked(false);
     run(CommandVariant::Full);
     expectInstalled(kDeathmatchInstalled);
     EXPECT_TRUE(processes.closeRequests.empty());
@@ -485,34 +503,39 @@ INSTANTIATE_TEST_SUITE_P(BothVariants, MissingServer,
 struct LineBreakCase {
     const char* name;
     CommandVariant variant;
-    std::function<void(Ui::Form1&, std::function<void(int)> selectMode)> change;
+    std::function<void(MainForm&, std::function<void(int)> selectMode)> change;
     QString message;  // empty: accepted
 };
 
 const LineBreakCase kLineBreakCases[] = {
-    {"ModeName", CommandVariant::Full, [](Ui::Form1&, auto select) { select(3); },
+    {"ModeName", CommandVariant::Full, [](MainForm&, auto select) { select(3); },
      "Название мода не может содержать перевод строки!"},
-    {"HostCr", CommandVariant::Full, [](Ui::Form1& ui, auto) { ui.Text1->setText("a\rb"); },
+    {"HostCr", CommandVariant::Full,
+     [](MainForm& form, auto) { form.settingBox(Setting::Hostname)->setText("a\rb"); },
      "Поле ''Имя хоста (сервера)'' не может содержать перевод строки!"},
     {"SiteFull", CommandVariant::Full,
-     [](Ui::Form1& ui, auto) { ui.Text4->setText("x\nmaxplayers 500"); },
+     [](MainForm& form, auto) { form.settingBox(Setting::Site)->setText("x\nmaxplayers 500"); },
      "Поле ''Сайт клана (сервера)'' не может содержать перевод строки!"},
     {"StreamRateCrLf", CommandVariant::Full,
-     [](Ui::Form1& ui, auto) { ui.Text12->setText("5\r\n"); },
+     [](MainForm& form, auto) { form.settingBox(Setting::StreamRate)->setText("5\r\n"); },
      "Поле ''stream_rate'' не может содержать перевод строки!"},
-    {"ScriptsMenu", CommandVariant::Menu, [](Ui::Form1& ui, auto) { ui.Text6->setText("a\nb"); },
+    {"ScriptsMenu", CommandVariant::Menu,
+     [](MainForm& form, auto) { form.settingBox(Setting::Scripts)->setText("a\nb"); },
      "Поле ''Фильтрскрипты'' не может содержать перевод строки!"},
-    {"RconMenu", CommandVariant::Menu, [](Ui::Form1& ui, auto) { ui.Text5->setText("p\nq"); },
+    {"RconMenu", CommandVariant::Menu,
+     [](MainForm& form, auto) { form.settingBox(Setting::Rcon)->setText("p\nq"); },
      "Поле ''rcon пароль (админа)'' не может содержать перевод строки!"},
     {"HostNul", CommandVariant::Full,
-     [](Ui::Form1& ui, auto) { ui.Text1->setText(QString::fromUtf16(u"a\0b", 3)); },
+     [](MainForm& form, auto) {
+         form.settingBox(Setting::Hostname)->setText(QString::fromUtf16(u"a\0b", 3));
+     },
      "Поле ''Имя хоста (сервера)'' не может содержать нулевой символ!"},
     {"RconLatinLetterMenu", CommandVariant::Menu,
-     [](Ui::Form1& ui, auto) { ui.Text5->setText("naïve"); },
+     [](MainForm& form, auto) { form.settingBox(Setting::Rcon)->setText("naïve"); },
      "Поле ''rcon пароль (админа)'' содержит символ ''ï'', которого нет в кодировке "
      "windows-1251!"},
     {"ScriptsEmoji", CommandVariant::Full,
-     [](Ui::Form1& ui, auto) { ui.Text6->setText("gl 🙂"); },
+     [](MainForm& form, auto) { form.settingBox(Setting::Scripts)->setText("gl 🙂"); },
      "Поле ''Фильтрскрипты'' содержит символ ''🙂'', "
      "которого "
      "нет "
@@ -520,27 +543,30 @@ const LineBreakCase kLineBreakCases[] = {
      "кодировке "
      "windows-1251!"},
     {"BotsInvisibleCharacter", CommandVariant::Menu,
-     [](Ui::Form1& ui, auto) { ui.Text7->setText(QStringLiteral("1\u200B0")); },
+     [](MainForm& form, auto) {
+         form.settingBox(Setting::Npc)->setText(QStringLiteral("1\u200B0"));
+     },
      "Поле ''Количество NPC (ботов)'' содержит символ ''U+200B'', которого нет в кодировке "
      "windows-1251!"},
     // Cyrillic, the euro sign and the numero sign are all in the code page.
     {"CodePageCharacters", CommandVariant::Full,
-     [](Ui::Form1& ui, auto) { ui.Text5->setText("Пароль€№"); }, ""},
+     [](MainForm& form, auto) { form.settingBox(Setting::Rcon)->setText("Пароль€№"); }, ""},
     // The menu variant writes no weburl line, so the site box cannot harm it.
-    {"SiteMenu", CommandVariant::Menu, [](Ui::Form1& ui, auto) { ui.Text4->setText("x\ny"); }, ""},
+    {"SiteMenu", CommandVariant::Menu,
+     [](MainForm& form, auto) { form.settingBox(Setting::Site)->setText("x\ny"); }, ""},
     {"SiteUnmappableMenu", CommandVariant::Menu,
-     [](Ui::Form1& ui, auto) { ui.Text4->setText("ü"); }, ""},
+     [](MainForm& form, auto) { form.settingBox(Setting::Site)->setText("ü"); }, ""},
     // The thirteen tests come first.
     {"AfterEmptyBoxes", CommandVariant::Full,
-     [](Ui::Form1& ui, auto) {
-         ui.Text1->setText("a\nb");
-         ui.Text7->clear();
+     [](MainForm& form, auto) {
+         form.settingBox(Setting::Hostname)->setText("a\nb");
+         form.settingBox(Setting::Npc)->clear();
      },
      kNoBots},
     {"AfterRange", CommandVariant::Full,
-     [](Ui::Form1& ui, auto) {
-         ui.Text1->setText("a\nb");
-         ui.Text2->setText("31");
+     [](MainForm& form, auto) {
+         form.settingBox(Setting::Hostname)->setText("a\nb");
+         form.settingBox(Setting::Players)->setText("31");
      },
      "Введите число игроков, не меньше 32!"},
 };
@@ -549,7 +575,7 @@ class LineBreaks : public ServerCommandTest, public ::testing::WithParamInterfac
 
 TEST_P(LineBreaks, AreRefusedBeforeAnythingIsWritten) {
     const LineBreakCase& c = GetParam();
-    c.change(ui(), [this](int row) { selectMode(row); });
+    c.change(form(), [this](int row) { selectMode(row); });
     run(c.variant);
     if (c.message.isEmpty()) {
         expectInstalled(kDeathmatchInstalled);

@@ -28,8 +28,8 @@
 #include "tests/support/corvanel_fixture.h"
 #include "tests/support/environment_override.h"
 #include "tests/support/event_waiting.h"
+#include "tests/support/main_form_controls.h"
 #include "tests/support/standin_server.h"
-#include "ui_Form1.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -52,7 +52,7 @@ protected:
         testsupport::installStandinServer(serverProgram());
         processes.passThrough = true;
         ASSERT_EQ(startWindow(), corvanel::StartupResult::Shown);
-        window().ui().List1->setCurrentRow(0);
+        window().form().modeList()->setCurrentRow(0);
         timer = window().serverRestart().tickTimer();
         ASSERT_NE(timer, nullptr);
         // Connected after the restart's own handler: records how many starts each tick saw.
@@ -113,7 +113,7 @@ protected:
         return log().at(0).pid;
     }
 
-    void pressOk() { window().ui().Command2->click(); }
+    void pressOk() { window().form().button(corvanel::MainCommand::Apply)->click(); }
 
     // The starts seen at each tick when the one start falls on tick `startTick`, followed by
     // the ticks that watch the new server.
@@ -204,7 +204,7 @@ TEST_F(ServerRestartTest, TwoOksWithinThePauseGiveOneStart) {
 
 TEST_F(ServerRestartTest, UntickedStartOptionLeavesTheServerAlone) {
     const long oldPid = startOldServer();
-    window().ui().Check1->setChecked(false);
+    window().form().startOptionBox()->setChecked(false);
 
     pressOk();
     EXPECT_FALSE(timer->isActive());
@@ -235,8 +235,8 @@ protected:
 
 TEST_F(LinuxServerBuildTest, FolderWithOnlySamp03svrIsManagedNatively) {
     ASSERT_FALSE(fs::exists(serverFolder() / "samp-server.exe"));
-    EXPECT_TRUE(window().ui().Check1->isEnabled());
-    EXPECT_TRUE(window().ui().Check1->isChecked());
+    EXPECT_TRUE(window().form().startOptionBox()->isEnabled());
+    EXPECT_TRUE(window().form().startOptionBox()->isChecked());
     const long oldPid = startOldServer();
 
     pressOk();

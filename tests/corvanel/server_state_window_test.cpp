@@ -15,6 +15,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -37,8 +38,8 @@
 #include "tests/support/corvanel_fixture.h"
 #include "tests/support/event_waiting.h"
 #include "tests/support/free_port.h"
+#include "tests/support/main_form_controls.h"
 #include "tests/support/standin_server.h"
-#include "ui_Form1.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -80,7 +81,7 @@ protected:
 
     // Opens the window the way the menu does.
     void openFromMenu() {
-        window().ui().server_state->trigger();
+        window().form().menuCommand(corvanel::MainCommand::ShowServerState)->trigger();
         ASSERT_TRUE(stateWindow().isVisible());
     }
 
@@ -118,8 +119,13 @@ protected:
 };
 
 TEST_F(ServerStateWindowTest, OpensFromTheTopOfTheWindowMenuWithAShortcutOfItsOwn) {
-    QAction* item = window().ui().server_state;
-    EXPECT_EQ(window().ui().menu_window->actions().first(), item);
+    QAction* item = window().form().menuCommand(corvanel::MainCommand::ShowServerState);
+    QMenu* windowMenu = nullptr;
+    for (QAction* menu : window().menuBar()->actions()) {
+        if (menu->text() == "Окно") windowMenu = menu->menu();
+    }
+    ASSERT_NE(windowMenu, nullptr);
+    EXPECT_EQ(windowMenu->actions().first(), item);
     EXPECT_EQ(item->text(), "Состояние сервера");
     EXPECT_EQ(item->shortcut(), QKeySequence("Ctrl+R"));
     for (QAction* other : window().findChildren<QAction*>()) {
@@ -228,12 +234,15 @@ TEST_F(ServerStateWindowTest, RestartFromTheWindowAndFromOkAreOneRestart) {
     const pid_t old = startServerOutside();
     openFromMenu();
     ASSERT_TRUE(stateIs("работает"));
-    window().ui().List1->setCurrentIndex(window().ui().List1->model()->index(0, 0));
+    window().form().modeList()->setCurrentIndex(window().form().modeList()->model()->index(0, 0));
 
     stateWindow().restartButton()->click();
     EXPECT_TRUE(window().serverRestart().pending());
     EXPECT_TRUE(state().contains("перезапуск")) << state().toStdString();
-    window().ui().Command2->click();  // OK, with the start option ticked
+    window()
+        .form()
+        .button(corvanel::MainCommand::Apply)
+        ->click();  // OK, with the start option ticked
 
     ASSERT_TRUE(logShows("stop pid=" + QString::number(old)));
     ASSERT_TRUE(runEventsUntil([this] {
@@ -302,9 +311,9 @@ TEST_F(ServerStateWindowTest, ClosingItWhileTheMainWindowIsInTheTrayKeepsTheProg
     QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [&] { ++lastClosed; });
     window().show();
     window().findChild<corvanel::MainWindowTray*>()->setAvailabilityCheck([] { return true; });
-    window().ui().Command3->click();  // to the tray
+    window().form().button(corvanel::MainCommand::MinimizeToTray)->click();  // to the tray
     ASSERT_TRUE(window().isHidden());
-    window().ui().server_state->trigger();
+    window().form().menuCommand(corvanel::MainCommand::ShowServerState)->trigger();
     ASSERT_TRUE(stateWindow().isVisible());
     stateWindow().closeButton()->click();
     QCoreApplication::processEvents();

@@ -16,7 +16,7 @@
 #include "corvanel/shell/about_box.h"
 #include "corvanel/shell/tray_icon.h"
 #include "tests/support/corvanel_fixture.h"
-#include "ui_Form1.h"
+#include "tests/support/main_form_controls.h"
 
 using namespace corvanel;
 
@@ -60,7 +60,7 @@ protected:
     }
 
     MainWindowTray& tray() { return *window().findChild<MainWindowTray*>(); }
-    Ui::Form1& ui() { return window().ui(); }
+    MainForm& form() { return window().form(); }
 
     // Opens the about box with `open` and runs `act` while it is open modally. A watchdog
     // closes whatever modal window is still open, so no test can hang on it.
@@ -89,7 +89,7 @@ protected:
 };
 
 TEST_F(ShellAboutTest, TheBoxShowsItsTextsModallyOneAtATimeAndOkClosesIt) {
-    whileAboutBoxOpen([&] { ui().menu_about->trigger(); },
+    whileAboutBoxOpen([&] { form().menuCommand(MainCommand::About)->trigger(); },
                       [&](AboutBox& box) {
                           EXPECT_EQ(box.windowTitle(), "Информация");
                           EXPECT_EQ(box.size(), QSize(394, 121));
@@ -102,7 +102,7 @@ TEST_F(ShellAboutTest, TheBoxShowsItsTextsModallyOneAtATimeAndOkClosesIt) {
                           EXPECT_EQ(box.parentWidget(), &window());
 
                           // The menu command again while the box is open: no second box.
-                          ui().menu_about->trigger();
+                          window().form().menuCommand(MainCommand::About)->trigger();
                           EXPECT_EQ(window().findChildren<AboutBox*>().size(), 1);
 
                           box.okButton()->click();
@@ -119,9 +119,9 @@ TEST_F(ShellAboutTest, TheLinkClosesTheBoxThenGoesToTheTrayThenOpensThePage) {
     urlOpener.whileOpening = [&](const QString&) {
         inTrayWhenOpened = window().isHidden() && tray().icon().isVisible();
     };
-    ui().List1->setCurrentRow(0);
+    form().modeList()->setCurrentRow(0);
 
-    whileAboutBoxOpen([&] { ui().menu_about->trigger(); },
+    whileAboutBoxOpen([&] { form().menuCommand(MainCommand::About)->trigger(); },
                       [&](AboutBox& box) {
                           watcher.box = &box;
                           clickOn(box.webLink());
@@ -135,7 +135,7 @@ TEST_F(ShellAboutTest, TheLinkClosesTheBoxThenGoesToTheTrayThenOpensThePage) {
 }
 
 TEST_F(ShellAboutTest, TheLinkIsBoldOnlyAfterThePointerWasOverIt) {
-    whileAboutBoxOpen([&] { ui().menu_about->trigger(); },
+    whileAboutBoxOpen([&] { form().menuCommand(MainCommand::About)->trigger(); },
                       [&](AboutBox& box) {
                           QLabel* const link = box.webLink();
                           const struct {
@@ -160,7 +160,7 @@ TEST_F(ShellAboutTest, TheLinkIsBoldOnlyAfterThePointerWasOverIt) {
                           box.close();
                       });
     // A new box starts with the link not bold.
-    whileAboutBoxOpen([&] { ui().menu_about->trigger(); },
+    whileAboutBoxOpen([&] { form().menuCommand(MainCommand::About)->trigger(); },
                       [&](AboutBox& box) {
                           EXPECT_FALSE(box.webLink()->font().bold());
                           box.close();
@@ -168,7 +168,7 @@ TEST_F(ShellAboutTest, TheLinkIsBoldOnlyAfterThePointerWasOverIt) {
 }
 
 TEST_F(ShellAboutTest, HelpSendsTheUserToTheAuthor) {
-    ui().menu_help->trigger();
+    form().menuCommand(MainCommand::Help)->trigger();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].title, "CORVANEL");
     EXPECT_EQ(messages.shown[0].icon, platform::MessageIcon::Information);

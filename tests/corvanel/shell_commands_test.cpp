@@ -20,7 +20,7 @@
 #include "corvanel/catalogue/mode_list_box.h"
 #include "corvanel/shell/tray_icon.h"
 #include "tests/support/corvanel_fixture.h"
-#include "ui_Form1.h"
+#include "tests/support/main_form_controls.h"
 
 using namespace corvanel;
 namespace fs = std::filesystem;
@@ -32,8 +32,7 @@ class ShellCommandsTest;
 // A button and its menu command, with a check of what their one operation does.
 struct CommandPair {
     const char* operation;
-    QPushButton* Ui::Form1::*button;
-    QAction* Ui::Form1::*action;
+    MainCommand command;
     // Sets the stage, runs the command through `run` and checks what it did.
     std::function<void(ShellCommandsTest&, const std::function<void()>& run)> check;
 };
@@ -63,7 +62,7 @@ protected:
         window().findChild<MainWindowTray*>()->setAvailabilityCheck([] { return true; });
     }
 
-    Ui::Form1& ui() { return window().ui(); }
+    MainForm& form() { return window().form(); }
 
     QSystemTrayIcon& trayIcon() { return window().findChild<MainWindowTray*>()->icon(); }
 
@@ -93,43 +92,44 @@ protected:
 const std::vector<CommandPair>& ShellCommandsTest::commandPairs() {
     using Run = const std::function<void()>&;
     static const std::vector<CommandPair> pairs = {
-        {"refreshModeList", &Ui::Form1::Command1, &Ui::Form1::update_list,
+        {"refreshModeList", MainCommand::RefreshList,
          [](ShellCommandsTest& t, Run run) {
              t.writeFile("mode.txt", "Список модов\r\nalpha\r\nbeta\r\n");
              run();
-             EXPECT_EQ(t.ui().List1->count(), 2);
+             EXPECT_EQ(t.form().modeList()->count(), 2);
          }},
-        {"applyServerSettings", &Ui::Form1::Command2, &Ui::Form1::mode_select,
+        {"applyServerSettings", MainCommand::Apply,
          [](ShellCommandsTest& t, Run run) {
-             t.ui().List1->setCurrentRow(0);
+             t.form().modeList()->setCurrentRow(0);
              run();
              EXPECT_NE(t.readFile("server.cfg").find("gamemode0 alpha 1"), std::string::npos);
          }},
-        {"chooseModeFile", &Ui::Form1::Command6, &Ui::Form1::open_amx,
+        {"chooseModeFile", MainCommand::ChooseModeFile,
          [](ShellCommandsTest& t, Run run) {
              t.offerModeFile();
              run();
              EXPECT_EQ(t.fileChooser.asked.size(), 1u);
-             EXPECT_EQ(t.ui().Label11->text(), t.fileChooser.answer);
+             EXPECT_EQ(t.form().chosenModeFile().value_or(ChosenModeFile{}).path,
+                       t.fileChooser.answer);
          }},
-        {"installMode", &Ui::Form1::Command7, &Ui::Form1::mode_install,
+        {"installMode", MainCommand::InstallMode,
          [](ShellCommandsTest& t, Run run) {
              t.offerModeFile();
-             t.ui().open_amx->trigger();
+             t.form().menuCommand(MainCommand::ChooseModeFile)->trigger();
              run();
              EXPECT_EQ(t.readFile("gamemodes/newmode.amx"), "AMX mode code");
          }},
-        {"openDescriptionEditor", &Ui::Form1::Command8, &Ui::Form1::your_desc,
+        {"openDescriptionEditor", MainCommand::EditDescription,
          [](ShellCommandsTest& t, Run run) {
              EXPECT_EQ(t.modalWindowDuring(run), "corvanel::DescriptionEditor");
          }},
-        {"minimizeToTray", &Ui::Form1::Command3, &Ui::Form1::min_to_tray,
+        {"minimizeToTray", MainCommand::MinimizeToTray,
          [](ShellCommandsTest& t, Run run) {
              run();
              EXPECT_TRUE(t.window().isHidden());
              EXPECT_TRUE(t.trayIcon().isVisible());
          }},
-        {"unloadMainWindow", &Ui::Form1::Command9, &Ui::Form1::exit_program,
+        {"unloadMainWindow", MainCommand::Exit,
          [](ShellCommandsTest& t, Run run) {
              CloseCounter counter;
              t.window().installEventFilter(&counter);
@@ -149,12 +149,11 @@ class CommandPairTest : public ShellCommandsTest,
 
 TEST_P(CommandPairTest, ButtonAndMenuCommandRunTheSameOperation) {
     const auto& [pair, byMenu] = GetParam();
-    Ui::Form1& form = ui();
     pair.check(*this, [&] {
         if (byMenu)
-            (form.*pair.action)->trigger();
+            form().menuCommand(pair.command)->trigger();
         else
-            (form.*pair.button)->click();
+            form().button(pair.command)->click();
     });
 }
 
@@ -167,22 +166,22 @@ INSTANTIATE_TEST_SUITE_P(EveryPair, CommandPairTest,
                          });
 
 struct MenuCommand {
-    QAction* Ui::Form1::*action;
+    MainCommand command;
     const char* menu;
     const char* caption;
     const char* shortcut;
 };
 
 const MenuCommand kMenuCommands[] = {
-    {&Ui::Form1::update_list, "Мод", "Обновить список модов", "F5"},
-    {&Ui::Form1::mode_select, "Мод", "Запуск сервера", "Ctrl+S"},
-    {&Ui::Form1::open_amx, "Мод", "Открыть AMX-файл", "Ctrl+A"},
-    {&Ui::Form1::mode_install, "Мод", "Установить новый мод", "Ctrl+I"},
-    {&Ui::Form1::your_desc, "Мод", "Своё описание к моду", "Ctrl+D"},
-    {&Ui::Form1::min_to_tray, "Окно", "Свернуть окно в трей", "Ctrl+T"},
-    {&Ui::Form1::exit_program, "Окно", "Выйти из программы", "Ctrl+E"},
-    {&Ui::Form1::menu_help, "Справка", "Помощь...", "F1"},
-    {&Ui::Form1::menu_about, "Справка", "О программе...", "F4"},
+    {MainCommand::RefreshList, "Мод", "Обновить список модов", "F5"},
+    {MainCommand::Apply, "Мод", "Запуск сервера", "Ctrl+S"},
+    {MainCommand::ChooseModeFile, "Мод", "Открыть AMX-файл", "Ctrl+A"},
+    {MainCommand::InstallMode, "Мод", "Установить новый мод", "Ctrl+I"},
+    {MainCommand::EditDescription, "Мод", "Своё описание к моду", "Ctrl+D"},
+    {MainCommand::MinimizeToTray, "Окно", "Свернуть окно в трей", "Ctrl+T"},
+    {MainCommand::Exit, "Окно", "Выйти из программы", "Ctrl+E"},
+    {MainCommand::Help, "Справка", "Помощь...", "F1"},
+    {MainCommand::About, "Справка", "О программе...", "F4"},
 };
 
 TEST_F(ShellCommandsTest, EveryCommandSitsInItsMenuWithItsCaptionAndShortcut) {
@@ -192,7 +191,7 @@ TEST_F(ShellCommandsTest, EveryCommandSitsInItsMenuWithItsCaptionAndShortcut) {
 
     for (const MenuCommand& command : kMenuCommands) {
         SCOPED_TRACE(command.caption);
-        QAction* action = ui().*command.action;
+        QAction* action = form().menuCommand(command.command);
         EXPECT_EQ(action->text(), QString::fromUtf8(command.caption));
         EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(command.shortcut)));
         EXPECT_EQ(action->shortcutContext(), Qt::WindowShortcut);
@@ -210,7 +209,7 @@ TEST_F(ShellCommandsTest, TheShortcutKeysReachTheirCommandsInTheActiveWindow) {
         QApplication::setActiveWindow(&window());
         ASSERT_EQ(QApplication::activeWindow(), &window());
         QKeyEvent event(QEvent::KeyPress, key, modifiers);
-        QApplication::sendEvent(ui().List1, &event);
+        QApplication::sendEvent(form().modeList(), &event);
     };
 
     press(Qt::Key_F1, Qt::NoModifier);
@@ -224,10 +223,11 @@ TEST_F(ShellCommandsTest, TheShortcutKeysReachTheirCommandsInTheActiveWindow) {
     EXPECT_TRUE(trayIcon().isVisible());
 }
 
-// The text boxes and Combo1 have keys of their own (Ctrl+A selects all, Ctrl+E goes to the
-// line's end); with the focus in them the menu's shortcuts still run their commands.
-TEST_F(ShellCommandsTest, ShortcutsWorkWithTheFocusInATextBoxOrCombo1) {
-    QWidget* const focusTargets[] = {ui().Text1, ui().Combo1};
+// The text boxes and the connection type have keys of their own (Ctrl+A selects all, Ctrl+E goes to
+// the line's end); with the focus in them the menu's shortcuts still run their commands.
+TEST_F(ShellCommandsTest, ShortcutsWorkWithTheFocusInATextBoxOrTheConnectionType) {
+    QWidget* const focusTargets[] = {form().settingBox(Setting::Hostname),
+                                     form().connectionTypeBox()};
     for (QWidget* target : focusTargets) {
         SCOPED_TRACE(target->objectName().toStdString());
         if (window().isHidden()) window().show();
@@ -253,10 +253,10 @@ TEST_F(ShellCommandsTest, ShortcutsWorkWithTheFocusInATextBoxOrCombo1) {
     // A key that is no menu shortcut stays the box's own.
     window().show();
     QApplication::setActiveWindow(&window());
-    ui().Text1->setFocus();
-    ui().Text1->setText("abc");
+    form().settingBox(Setting::Hostname)->setFocus();
+    form().settingBox(Setting::Hostname)->setText("abc");
     QKeyEvent selectNothing(QEvent::ShortcutOverride, Qt::Key_C, Qt::ControlModifier);
-    QApplication::sendEvent(ui().Text1, &selectNothing);
+    QApplication::sendEvent(form().settingBox(Setting::Hostname), &selectNothing);
     EXPECT_TRUE(selectNothing.isAccepted()) << "Ctrl+C is the text box's copy";
 }
 

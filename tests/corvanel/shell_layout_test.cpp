@@ -19,7 +19,7 @@
 #include "corvanel/shell/about_box.h"
 #include "corvanel/shell/tray_icon.h"
 #include "tests/support/corvanel_fixture.h"
-#include "ui_Form1.h"
+#include "tests/support/main_form_controls.h"
 
 using namespace corvanel;
 
@@ -31,7 +31,7 @@ protected:
         makeServerFolder();
         window().show();
     }
-    Ui::Form1& ui() { return window().ui(); }
+    MainForm& form() { return window().form(); }
 };
 
 TEST_F(ShellLayoutTest, FontsAreTheFormsSizesAndWeightsInACyrillicSansSerif) {
@@ -42,14 +42,22 @@ TEST_F(ShellLayoutTest, FontsAreTheFormsSizesAndWeightsInACyrillicSansSerif) {
         bool bold;
         bool italic;
     } fonts[] = {
-        {ui().Label2, 11, true, false},    {ui().Label4, 11, true, false},
-        {ui().Check1, 11, true, false},    {ui().Frame1, 11, true, false},
-        {ui().Text1, 11, false, false},    {ui().Text5, 11, false, false},
-        {ui().Text3, 11, false, false},    {ui().List1, 11, false, false},
-        {ui().Combo1, 11, false, false},   {ui().Command2, 11, false, false},
-        {ui().Command6, 11, false, false}, {ui().Label1, 15, true, true},
-        {ui().Label7, 13, true, true},     {ui().Label8, 13, true, true},
-        {ui().Label6, 13, true, false},    {ui().Label9, 13, true, false},
+        {form().settingCaption(Setting::Hostname), 11, true, false},
+        {form().modeCountLabel(), 11, true, false},
+        {form().startOptionBox(), 11, true, false},
+        {form().installGroup(), 11, true, false},
+        {form().settingBox(Setting::Hostname), 11, false, false},
+        {form().settingBox(Setting::Rcon), 11, false, false},
+        {form().descriptionView(), 11, false, false},
+        {form().modeList(), 11, false, false},
+        {form().connectionTypeBox(), 11, false, false},
+        {form().button(MainCommand::Apply), 11, false, false},
+        {form().button(MainCommand::ChooseModeFile), 11, false, false},
+        {form().instructionLabel(), 15, true, true},
+        {form().listHeading(), 13, true, true},
+        {form().descriptionHeading(), 13, true, true},
+        {form().footerLabel(), 13, true, false},
+        {form().footerShadow(), 13, true, false},
     };
     for (const auto& expected : fonts) {
         SCOPED_TRACE(expected.widget->objectName().toStdString());
@@ -82,9 +90,13 @@ TEST_F(ShellLayoutTest, FacesAreTheFirstInstalledOfTheFormsChoices) {
         QWidget* widget;
         QString family;
     } faces[] = {
-        {ui().Label2, msSansSerif}, {ui().Text1, msSansSerif},    {ui().List1, msSansSerif},
-        {ui().Label6, msSansSerif}, {ui().Command2, msSansSerif}, {ui().Label1, arial},
-        {ui().Label7, arial},
+        {form().settingCaption(Setting::Hostname), msSansSerif},
+        {form().settingBox(Setting::Hostname), msSansSerif},
+        {form().modeList(), msSansSerif},
+        {form().footerLabel(), msSansSerif},
+        {form().button(MainCommand::Apply), msSansSerif},
+        {form().instructionLabel(), arial},
+        {form().listHeading(), arial},
     };
     for (const auto& expected : faces) {
         SCOPED_TRACE(expected.widget->objectName().toStdString());
@@ -100,44 +112,47 @@ TEST_F(ShellLayoutTest, ColoursSetTheControlsApart) {
         QPalette::ColorRole role;
         QColor colour;
     } colours[] = {
-        {ui().centralwidget, QPalette::Window, grey},
-        {ui().Command1, QPalette::Button, grey},
-        {ui().Command6, QPalette::Button, grey},
-        {ui().Frame1, QPalette::Window, grey},
-        {ui().Check1, QPalette::Window, grey},
-        {ui().Label4, QPalette::WindowText, Qt::blue},
-        {ui().Label15, QPalette::Window, Qt::cyan},
-        {ui().Label14, QPalette::Window, {255, 192, 192}},
-        {ui().Check1, QPalette::WindowText, {0, 128, 0}},
-        {ui().Label6, QPalette::WindowText, {255, 128, 0}},
-        {ui().Label9, QPalette::WindowText, Qt::black},
+        {form().formArea(), QPalette::Window, grey},
+        {form().button(MainCommand::RefreshList), QPalette::Button, grey},
+        {form().button(MainCommand::ChooseModeFile), QPalette::Button, grey},
+        {form().installGroup(), QPalette::Window, grey},
+        {form().startOptionBox(), QPalette::Window, grey},
+        {form().modeCountLabel(), QPalette::WindowText, Qt::blue},
+        {form().settingCaption(Setting::Scripts), QPalette::Window, Qt::cyan},
+        {form().settingCaption(Setting::Rcon), QPalette::Window, {255, 192, 192}},
+        {form().startOptionBox(), QPalette::WindowText, {0, 128, 0}},
+        {form().footerLabel(), QPalette::WindowText, {255, 128, 0}},
+        {form().footerShadow(), QPalette::WindowText, Qt::black},
     };
     for (const auto& expected : colours) {
         SCOPED_TRACE(expected.widget->objectName().toStdString());
         EXPECT_EQ(expected.widget->palette().color(QPalette::Active, expected.role),
                   expected.colour);
     }
-    EXPECT_TRUE(ui().centralwidget->autoFillBackground());
-    EXPECT_TRUE(ui().Label15->autoFillBackground());
-    EXPECT_TRUE(ui().Label14->autoFillBackground());
+    EXPECT_TRUE(form().formArea()->autoFillBackground());
+    EXPECT_TRUE(form().settingCaption(Setting::Scripts)->autoFillBackground());
+    EXPECT_TRUE(form().settingCaption(Setting::Rcon)->autoFillBackground());
 }
 
 TEST_F(ShellLayoutTest, TheWindowHasItsSizeShadowedFooterMaskedPasswordAndIcon) {
-    EXPECT_EQ(ui().centralwidget->size(), QSize(658, 531));
-    EXPECT_EQ(ui().Text4->size(), QSize(137, 19));
+    EXPECT_EQ(form().formArea()->size(), QSize(658, 531));
+    EXPECT_EQ(form().settingBox(Setting::Site)->size(), QSize(137, 19));
 
     // The shadow lies one pixel right of and below the line, beneath it.
-    EXPECT_EQ(ui().Label9->geometry(), ui().Label6->geometry().translated(1, 1));
-    const QObjectList stack = ui().centralwidget->children();
-    EXPECT_LT(stack.indexOf(ui().Label9), stack.indexOf(ui().Label6));
-    EXPECT_EQ(ui().Label9->text(), ui().Label6->text());
+    EXPECT_EQ(form().footerShadow()->geometry(), form().footerLabel()->geometry().translated(1, 1));
+    const QObjectList stack = form().formArea()->children();
+    EXPECT_LT(stack.indexOf(form().footerShadow()), stack.indexOf(form().footerLabel()));
+    EXPECT_EQ(form().footerShadow()->text(), form().footerLabel()->text());
 
-    EXPECT_EQ(ui().Text5->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(form().settingBox(Setting::Rcon)->echoMode(), QLineEdit::Password);
     QStyleOptionFrame option;
-    option.initFrom(ui().Text5);
-    EXPECT_EQ(
-        ui().Text5->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, &option, ui().Text5),
-        '*');
+    option.initFrom(form().settingBox(Setting::Rcon));
+    EXPECT_EQ(form()
+                  .settingBox(Setting::Rcon)
+                  ->style()
+                  ->styleHint(QStyle::SH_LineEdit_PasswordCharacter, &option,
+                              form().settingBox(Setting::Rcon)),
+              '*');
 
     EXPECT_TRUE(window().windowIcon().availableSizes().contains(QSize(32, 32)));
 }

@@ -12,7 +12,7 @@
 #include "corvanel/shell/tray_icon.h"
 #include "platform/qt/ansi_codepage.h"
 #include "tests/support/corvanel_fixture.h"
-#include "ui_Form1.h"
+#include "tests/support/main_form_controls.h"
 
 using namespace corvanel;
 
@@ -30,7 +30,7 @@ protected:
     }
 
     MainWindowTray& tray() { return *window().findChild<MainWindowTray*>(); }
-    Ui::Form1& ui() { return window().ui(); }
+    MainForm& form() { return window().form(); }
 
     // A mouse action on the icon, as the platform reports it; its handling is queued.
     void actOnIcon(QSystemTrayIcon::ActivationReason reason) {
@@ -65,9 +65,9 @@ TEST_F(ShellTrayTest, TheTipNamesTheChosenModeAndIsCutAt64Characters) {
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ui().List1->clearSelection();
-        if (!c.selected.isEmpty()) ui().List1->setCurrentRow(rowOf(c.selected));
-        ui().Command3->click();
+        form().modeList()->clearSelection();
+        if (!c.selected.isEmpty()) form().modeList()->setCurrentRow(rowOf(c.selected));
+        form().button(MainCommand::MinimizeToTray)->click();
         ASSERT_TRUE(inTray());
         EXPECT_EQ(tray().icon().toolTip(), c.tip);
         EXPECT_LE(tray().icon().toolTip().size(), 64);
@@ -91,7 +91,7 @@ TEST_F(ShellTrayTest, OnlyALeftPressOrARightClickOnTheIconRestoresTheWindow) {
     };
     for (const auto& action : actions) {
         SCOPED_TRACE(action.what);
-        if (!inTray()) ui().min_to_tray->trigger();
+        if (!inTray()) form().menuCommand(MainCommand::MinimizeToTray)->trigger();
         ASSERT_TRUE(inTray());
         actOnIcon(action.reason);
         EXPECT_EQ(shownWithoutIcon(), action.restores);
@@ -102,7 +102,7 @@ TEST_F(ShellTrayTest, OnlyALeftPressOrARightClickOnTheIconRestoresTheWindow) {
 
 TEST_F(ShellTrayTest, WithoutATrayTheWindowIsMinimisedToTheTaskbar) {
     showWindow({QStringLiteral("dm")}, /*trayAvailable=*/false);
-    ui().Command3->click();
+    form().button(MainCommand::MinimizeToTray)->click();
     EXPECT_TRUE(window().isVisible());
     EXPECT_TRUE(window().isMinimized());
     EXPECT_FALSE(tray().icon().isVisible());
@@ -110,7 +110,7 @@ TEST_F(ShellTrayTest, WithoutATrayTheWindowIsMinimisedToTheTaskbar) {
 
 TEST_F(ShellTrayTest, UnloadingTheWindowRemovesItsIcon) {
     showWindow({QStringLiteral("dm")});
-    ui().Command3->click();
+    form().button(MainCommand::MinimizeToTray)->click();
     ASSERT_TRUE(inTray());
     window().close();  // the close box, or Command9 / exit_program
     EXPECT_FALSE(tray().icon().isVisible());

@@ -12,7 +12,7 @@
 #include "corvanel/settings/settings_record.h"
 #include "corvanel/settings/settings_store.h"
 #include "tests/support/corvanel_fixture.h"
-#include "ui_Form1.h"
+#include "tests/support/main_form_controls.h"
 
 using namespace corvanel;
 
@@ -30,39 +30,47 @@ protected:
         registry.setValue(key, name, type, data.data(), static_cast<std::uint32_t>(data.size()));
         registry.closeKey(key);
     }
+    // What the form shows for the field stored under `valueName`.
     QString text(const char* valueName) {
-        return (window().ui().*textField(QString::fromLatin1(valueName)).edit)->text();
+        for (const SettingsField& field : kSettingsFields) {
+            if (qstring(field.valueName) == QLatin1String(valueName)) {
+                return window().form().settingText(field.setting);
+            }
+        }
+        ADD_FAILURE() << "no field " << valueName;
+        return {};
     }
 };
 
 TEST_F(StartupTest, FirstStartShowsEveryDefaultAndStoresThreeValues) {
     makeServerFolder();
     ASSERT_EQ(startWindow(), StartupResult::Shown);
-    Ui::Form1& ui = window().ui();
-    EXPECT_EQ(ui.Text1->text(), "Main");
-    EXPECT_EQ(ui.Text2->text(), "32");
-    EXPECT_EQ(ui.Combo1->currentText(), "Локальная сеть");
-    EXPECT_EQ(ui.Text4->text(), kDefaultSite);
-    EXPECT_EQ(ui.Text4->cursorPosition(), 0);  // the address shows from its start
-    EXPECT_EQ(ui.Text5->text(), "xslbfx ucxzs ruvhskau");
-    EXPECT_EQ(ui.Text5->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(ui.Text6->text(), "");
-    EXPECT_EQ(ui.Text7->text(), "10");
-    EXPECT_EQ(ui.Text8->text(), "40");
-    EXPECT_EQ(ui.Text9->text(), "40");
-    EXPECT_EQ(ui.Text10->text(), "40");
-    EXPECT_EQ(ui.Text11->text(), "300");
-    EXPECT_EQ(ui.Text12->text(), "500");
-    EXPECT_TRUE(ui.Check1->isChecked());
-    EXPECT_TRUE(ui.Check1->isEnabled());
-    EXPECT_EQ(ui.Combo1->count(), 2);
-    EXPECT_EQ(ui.Combo1->itemText(0), "Локальная сеть");
-    EXPECT_EQ(ui.Combo1->itemText(1), "Интернет");
-    EXPECT_FALSE(ui.Command7->isEnabled());
-    EXPECT_FALSE(ui.mode_install->isEnabled());
-    EXPECT_EQ(ui.Text3->toPlainText(), "");
-    EXPECT_FALSE(ui.Label6->text().isEmpty());
-    EXPECT_EQ(ui.Label6->text(), ui.Label9->text());
+    MainForm& form = window().form();
+    EXPECT_EQ(form.settingBox(Setting::Hostname)->text(), "Main");
+    EXPECT_EQ(form.settingBox(Setting::Players)->text(), "32");
+    EXPECT_EQ(form.connectionTypeBox()->currentText(), "Локальная сеть");
+    EXPECT_EQ(form.settingBox(Setting::Site)->text(), kDefaultSite);
+    EXPECT_EQ(form.settingBox(Setting::Site)->cursorPosition(),
+              0);  // the address shows from its start
+    EXPECT_EQ(form.settingBox(Setting::Rcon)->text(), "xslbfx ucxzs ruvhskau");
+    EXPECT_EQ(form.settingBox(Setting::Rcon)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(form.settingBox(Setting::Scripts)->text(), "");
+    EXPECT_EQ(form.settingBox(Setting::Npc)->text(), "10");
+    EXPECT_EQ(form.settingBox(Setting::OnfootRate)->text(), "40");
+    EXPECT_EQ(form.settingBox(Setting::IncarRate)->text(), "40");
+    EXPECT_EQ(form.settingBox(Setting::WeaponRate)->text(), "40");
+    EXPECT_EQ(form.settingBox(Setting::StreamDistance)->text(), "300");
+    EXPECT_EQ(form.settingBox(Setting::StreamRate)->text(), "500");
+    EXPECT_TRUE(form.startOptionBox()->isChecked());
+    EXPECT_TRUE(form.startOptionBox()->isEnabled());
+    EXPECT_EQ(form.connectionTypeBox()->count(), 2);
+    EXPECT_EQ(form.connectionTypeBox()->itemText(0), "Локальная сеть");
+    EXPECT_EQ(form.connectionTypeBox()->itemText(1), "Интернет");
+    EXPECT_FALSE(form.button(MainCommand::InstallMode)->isEnabled());
+    EXPECT_FALSE(form.menuCommand(MainCommand::InstallMode)->isEnabled());
+    EXPECT_EQ(form.descriptionView()->toPlainText(), "");
+    EXPECT_FALSE(form.footerLabel()->text().isEmpty());
+    EXPECT_EQ(form.footerLabel()->text(), form.footerShadow()->text());
     EXPECT_EQ(window().windowTitle(), "CORVANEL v4.3a");
     EXPECT_TRUE(messages.shown.empty());
 
@@ -94,25 +102,25 @@ TEST_F(StartupTest, StoredTextsAreShownUnchangedAndMissingOrOddOnesGiveTheDefaul
     EXPECT_EQ(text("ir"), "12");
     EXPECT_EQ(text("scripts"), "a b");
     EXPECT_EQ(text("site"), "http://x.example.org");
-    EXPECT_EQ(window().ui().Combo1->currentText(), "Спутник");
+    EXPECT_EQ(window().form().connectionTypeBox()->currentText(), "Спутник");
 }
 
 TEST_F(StartupTest, StartOptionAndConnectionSurviveARestartButUnconfirmedEditsDoNot) {
     makeServerFolder();
-    Ui::Form1& ui = window().ui();
-    ui.Check1->setChecked(false);
-    ui.Combo1->setCurrentIndex(1);
-    ui.Text1->setText("never confirmed");
+    MainForm& form = window().form();
+    form.startOptionBox()->setChecked(false);
+    form.connectionTypeBox()->setCurrentIndex(1);
+    form.settingBox(Setting::Hostname)->setText("never confirmed");
     restart();
-    EXPECT_FALSE(window().ui().Check1->isChecked());
-    EXPECT_EQ(window().ui().Combo1->currentText(), "Интернет");
-    EXPECT_EQ(window().ui().Text1->text(), "Main");
+    EXPECT_FALSE(window().form().startOptionBox()->isChecked());
+    EXPECT_EQ(window().form().connectionTypeBox()->currentText(), "Интернет");
+    EXPECT_EQ(window().form().settingBox(Setting::Hostname)->text(), "Main");
     EXPECT_EQ(storedSetting("chk1"), "0");
 }
 
 TEST_F(StartupTest, TypedConnectionTextIsStoredAtEveryChange) {
     makeServerFolder();
-    window().ui().Combo1->setEditText("Мой тип");
+    window().form().connectionTypeBox()->setEditText("Мой тип");
     EXPECT_EQ(storedSetting("connection"), "Мой тип");
 }
 
@@ -121,7 +129,7 @@ TEST_F(StartupTest, StoredStartOptionOtherThanZeroOrOneTicksTheBox) {
     for (const char* stored : {"2", "-1", "yes", " 0"}) {
         store("chk1", QString::fromLatin1(stored));
         restart();
-        EXPECT_TRUE(window().ui().Check1->isChecked()) << stored;
+        EXPECT_TRUE(window().form().startOptionBox()->isChecked()) << stored;
         EXPECT_EQ(storedSetting("chk1"), "1") << stored;
     }
 }
@@ -130,8 +138,8 @@ TEST_F(StartupTest, WithoutTheServerProgramTheStartOptionIsOffAndDisabled) {
     makeServerFolder("header\r\n", "", /*withServer=*/false);
     store("chk1", "1");
     ASSERT_EQ(startWindow(), StartupResult::Shown);
-    EXPECT_FALSE(window().ui().Check1->isEnabled());
-    EXPECT_FALSE(window().ui().Check1->isChecked());
+    EXPECT_FALSE(window().form().startOptionBox()->isEnabled());
+    EXPECT_FALSE(window().form().startOptionBox()->isChecked());
     // The operator's stored choice waits for the server program's return.
     EXPECT_EQ(storedSetting("chk1"), "1");
 }
@@ -139,7 +147,7 @@ TEST_F(StartupTest, WithoutTheServerProgramTheStartOptionIsOffAndDisabled) {
 TEST_F(StartupTest, AFolderNamedLikeTheServerProgramIsNoServer) {
     makeServerFolder("header\r\n", "", /*withServer=*/false);
     std::filesystem::create_directory(services->programFolder / "samp-server.exe");
-    EXPECT_FALSE(window().ui().Check1->isEnabled());
+    EXPECT_FALSE(window().form().startOptionBox()->isEnabled());
 }
 
 TEST_F(StartupTest, ASecondInstanceIsRefusedAfterStoringItsFolder) {
@@ -160,7 +168,7 @@ TEST_F(StartupTest, AStoreThatCannotBeParsedGivesTheDefaultsAndIsLeftAlone) {
     makeServerFolder();
     std::filesystem::create_directories(registryFile().parent_path());
     { std::ofstream(registryFile(), std::ios::binary) << "not a registry file"; }
-    EXPECT_EQ(window().ui().Text1->text(), "Main");
+    EXPECT_EQ(window().form().settingBox(Setting::Hostname)->text(), "Main");
     EXPECT_EQ(testsupport::CorvanelTest::readFile("../registry/HKEY_LOCAL_MACHINE.reg"),
               "not a registry file");
 }
@@ -172,13 +180,13 @@ TEST_F(StartupTest, ASpecialFileInPlaceOfTheSettingsFileGivesTheDefaults) {
     makeServerFolder();
     std::filesystem::create_directories(registryFile().parent_path());
     ASSERT_EQ(::mkfifo(registryFile().c_str(), 0600), 0);
-    EXPECT_EQ(window().ui().Text1->text(), "Main");
+    EXPECT_EQ(window().form().settingBox(Setting::Hostname)->text(), "Main");
     EXPECT_EQ(std::filesystem::status(registryFile()).type(), std::filesystem::file_type::fifo);
 
     std::filesystem::remove(registryFile());
     std::filesystem::create_symlink("/dev/zero", registryFile());
     restart();
-    EXPECT_EQ(window().ui().Text1->text(), "Main");
+    EXPECT_EQ(window().form().settingBox(Setting::Hostname)->text(), "Main");
     EXPECT_TRUE(std::filesystem::is_symlink(registryFile()));
 }
 

@@ -26,7 +26,7 @@
 #include "platform/qt/ansi_codepage.h"
 #include "tests/support/corvanel_fixture.h"
 #include "tests/support/immutable.h"
-#include "ui_Form1.h"
+#include "tests/support/main_form_controls.h"
 
 // Texts in failure messages as text, not as a list of UTF-16 units.
 static void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
@@ -98,7 +98,7 @@ public:
     using CorvanelTest::storedSetting;
     using CorvanelTest::writeFile;
 
-    Ui::Form1& ui() { return window().ui(); }
+    corvanel::MainForm& form() { return window().form(); }
     fs::path programFile(const std::string& name) const {
         return name == "registry" ? registryFile() : services->programFolder / name;
     }
@@ -115,7 +115,7 @@ public:
     }
     QStringList items() {
         QStringList texts;
-        for (int i = 0; i < ui().List1->count(); ++i) texts << ui().List1->text(i);
+        for (int i = 0; i < form().modeList()->count(); ++i) texts << form().modeList()->text(i);
         return texts;
     }
 
@@ -148,10 +148,10 @@ const Row kRows[] = {
      false,
      {"mode.txt", "description.ini"},
      [](BadInput& t) {
-         EXPECT_EQ(t.ui().Label4->text(), "Количество модов: 2");
+         EXPECT_EQ(t.form().modeCountLabel()->text(), "Количество модов: 2");
          EXPECT_EQ(t.items(), (QStringList{QString::fromLatin1(bytes("d\0m")), "tdm"}));
          // No section of that name: the description's default.
-         EXPECT_EQ(t.ui().Text3->toPlainText(), "0");
+         EXPECT_EQ(t.form().descriptionView()->toPlainText(), "0");
      }},
 
     {"ModeListWithABytesTheCodePageLacks",
@@ -165,7 +165,7 @@ const Row kRows[] = {
      false,
      {"mode.txt", "description.ini"},
      [](BadInput& t) {
-         EXPECT_EQ(t.ui().Text3->toPlainText(), "found");
+         EXPECT_EQ(t.form().descriptionView()->toPlainText(), "found");
          EXPECT_NE(t.readFile("server.cfg").find("\r\ngamemode0 mode\x98 1\r\n"),
                    std::string::npos);
      }},
@@ -179,10 +179,10 @@ const Row kRows[] = {
      false,
      {"mode.txt", "description.ini"},
      [](BadInput& t) {
-         EXPECT_EQ(t.ui().Label4->text(), "Количество модов: 1");
-         ASSERT_EQ(t.ui().List1->count(), 1);
-         EXPECT_EQ(t.ui().List1->text(0).size(), 50 << 20);
-         EXPECT_EQ(t.ui().Text3->toPlainText(), "0");
+         EXPECT_EQ(t.form().modeCountLabel()->text(), "Количество модов: 1");
+         ASSERT_EQ(t.form().modeList()->count(), 1);
+         EXPECT_EQ(t.form().modeList()->text(0).size(), 50 << 20);
+         EXPECT_EQ(t.form().descriptionView()->toPlainText(), "0");
      }},
 
     {"ModeListOfAMillionLines",
@@ -196,9 +196,9 @@ const Row kRows[] = {
      false,
      {"mode.txt", "description.ini"},
      [](BadInput& t) {
-         EXPECT_EQ(t.ui().Label4->text(), "Количество модов: 999999");
-         ASSERT_EQ(t.ui().List1->count(), 999999);
-         EXPECT_EQ(t.ui().List1->text(999998), "mode999999");
+         EXPECT_EQ(t.form().modeCountLabel()->text(), "Количество модов: 999999");
+         ASSERT_EQ(t.form().modeList()->count(), 999999);
+         EXPECT_EQ(t.form().modeList()->text(999998), "mode999999");
      }},
 
     {"EmptyModeList",
@@ -208,8 +208,8 @@ const Row kRows[] = {
      false,
      {"mode.txt", "description.ini"},
      [](BadInput& t) {
-         EXPECT_EQ(t.ui().Label4->text(), "Количество модов: 0");
-         EXPECT_EQ(t.ui().List1->count(), 0);
+         EXPECT_EQ(t.form().modeCountLabel()->text(), "Количество модов: 0");
+         EXPECT_EQ(t.form().modeList()->count(), 0);
      }},
 
     {"FolderNamedModeList",
@@ -264,8 +264,8 @@ const Row kRows[] = {
      false,
      {"mode.txt", "description.ini"},
      [](BadInput& t) {
-         EXPECT_EQ(t.ui().Label4->text(), "Количество модов: 0");
-         EXPECT_EQ(t.ui().List1->count(), 0);
+         EXPECT_EQ(t.form().modeCountLabel()->text(), "Количество модов: 0");
+         EXPECT_EQ(t.form().modeList()->count(), 0);
      }},
 
     {"GarbageRegistryFile",
@@ -281,8 +281,8 @@ const Row kRows[] = {
      false,
      {"registry", "mode.txt", "description.ini"},
      [](BadInput& t) {
-         EXPECT_EQ(t.ui().Text1->text(), "Main");
-         EXPECT_EQ(t.ui().Combo1->currentText(), "Локальная сеть");
+         EXPECT_EQ(t.form().settingBox(corvanel::Setting::Hostname)->text(), "Main");
+         EXPECT_EQ(t.form().connectionTypeBox()->currentText(), "Локальная сеть");
      }},
 
     {"TruncatedRegistryFile",
@@ -299,8 +299,8 @@ const Row kRows[] = {
      false,
      {"registry", "mode.txt", "description.ini"},
      [](BadInput& t) {
-         EXPECT_EQ(t.ui().Text1->text(), "Main");
-         EXPECT_EQ(t.ui().Combo1->currentText(), "Локальная сеть");
+         EXPECT_EQ(t.form().settingBox(corvanel::Setting::Hostname)->text(), "Main");
+         EXPECT_EQ(t.form().connectionTypeBox()->currentText(), "Локальная сеть");
      }},
 
     {"GarbageDescriptionFile",
@@ -312,7 +312,7 @@ const Row kRows[] = {
      {},
      false,
      {"mode.txt", "description.ini"},
-     [](BadInput& t) { EXPECT_EQ(t.ui().Text3->toPlainText(), "0"); }},
+     [](BadInput& t) { EXPECT_EQ(t.form().descriptionView()->toPlainText(), "0"); }},
 
     {"ReadOnlyProgramFolder",
      // server.cfg cannot be created: OK says why and stores nothing.
@@ -327,7 +327,7 @@ const Row kRows[] = {
      false,
      {"mode.txt", "description.ini"},
      [](BadInput& t) {
-         EXPECT_EQ(t.ui().Text3->toPlainText(), "бой насмерть");
+         EXPECT_EQ(t.form().descriptionView()->toPlainText(), "бой насмерть");
          EXPECT_FALSE(fs::exists(t.programFile("server.cfg")));
          EXPECT_EQ(t.storedSetting("hostname"), "<missing>");
      }},
@@ -392,19 +392,19 @@ TEST_P(BadInput, OperatorSeesTheExpectedOutcomeAndNoFileChangesThatShouldNot) {
                 break;
             }
             case Step::ClickFirstMode:
-                ASSERT_GT(ui().List1->count(), 0);
-                ui().List1->setCurrentRow(0);
+                ASSERT_GT(form().modeList()->count(), 0);
+                form().modeList()->setCurrentRow(0);
                 break;
             case Step::Refresh:
-                ui().Command1->click();
+                form().button(corvanel::MainCommand::RefreshList)->click();
                 break;
             case Step::PressOk:
-                ui().Command2->click();
+                form().button(corvanel::MainCommand::Apply)->click();
                 break;
             case Step::Install:
-                ui().Command6->click();
-                ASSERT_TRUE(ui().Command7->isEnabled());
-                ui().Command7->click();
+                form().button(corvanel::MainCommand::ChooseModeFile)->click();
+                ASSERT_TRUE(form().button(corvanel::MainCommand::InstallMode)->isEnabled());
+                form().button(corvanel::MainCommand::InstallMode)->click();
                 break;
         }
         if (ended) break;

@@ -106,7 +106,7 @@ namespace {
 TEST_F(FilePermissions, ServerCfgIsCreatedForItsOwnerOnlyAndAnExistingOneKeepsItsMode) {
     corvanel::ServerSettings settings;
     settings.modeName = QStringLiteral("dm");
-    settings.rcon = QStringLiteral("secret");
+    settings[corvanel::Setting::Rcon] = QStringLiteral("secret");
     const fs::path config = services->programFolder / "server.cfg";
     const mode_t previous = ::umask(0);
     const bool created =

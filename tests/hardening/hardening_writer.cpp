@@ -111,15 +111,19 @@ bool writeOnce(const std::string& kind, QuietServices& quiet, int variant) {
     if (kind == "server_config") {
         corvanel::ServerSettings settings;
         settings.modeName = QStringLiteral("dm");
-        settings.lanFlag = variant;
-        settings.players = QStringLiteral("32");
-        settings.hostname = textOf(variant, QStringLiteral("Main"), u'h');
-        settings.site = QStringLiteral("http://corvanel.example.org");
-        settings.rcon = QStringLiteral("secret");
-        settings.npc = settings.onfootRate = settings.incarRate = settings.weaponRate =
-            QStringLiteral("40");
-        settings.streamDistance = QStringLiteral("300");
-        settings.streamRate = QStringLiteral("500");
+        using corvanel::Setting;
+        settings[Setting::Connection] =
+            variant != 0 ? corvanel::kLocalNetwork : corvanel::kInternet;
+        settings[Setting::Players] = QStringLiteral("32");
+        settings[Setting::Hostname] = textOf(variant, QStringLiteral("Main"), u'h');
+        settings[Setting::Site] = QStringLiteral("http://corvanel.example.org");
+        settings[Setting::Rcon] = QStringLiteral("secret");
+        for (const Setting rate :
+             {Setting::Npc, Setting::OnfootRate, Setting::IncarRate, Setting::WeaponRate}) {
+            settings[rate] = QStringLiteral("40");
+        }
+        settings[Setting::StreamDistance] = QStringLiteral("300");
+        settings[Setting::StreamRate] = QStringLiteral("500");
         return corvanel::writeServerConfig(services, settings, corvanel::CommandVariant::Full);
     }
     if (kind == "install") {

@@ -19,8 +19,8 @@
 #include "platform/process.h"
 #include "tests/support/corvanel_fixture.h"
 #include "tests/support/event_waiting.h"
+#include "tests/support/main_form_controls.h"
 #include "tests/support/windows_standin_server.h"
-#include "ui_Form1.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -35,7 +35,7 @@ protected:
         testsupport::installWindowsStandinServer(services->programFolder);
         processes.passThrough = true;
         ASSERT_EQ(startWindow(), corvanel::StartupResult::Shown);
-        window().ui().List1->setCurrentRow(0);
+        window().form().modeList()->setCurrentRow(0);
     }
     void TearDown() override {
         for (const auto& process : platform::findServerProcesses(services->programFolder)) {
@@ -71,7 +71,7 @@ TEST_F(WineRestartTest, OkClosesTheWindowsServerThroughItsHandlerAndStartsTheCyr
     ASSERT_EQ(old.size(), 1u);
     ASSERT_TRUE(old[0].throughWine);
 
-    window().ui().Command2->click();
+    window().form().button(corvanel::MainCommand::Apply)->click();
     QTimer* timer = window().serverRestart().tickTimer();
     ASSERT_NE(timer, nullptr);
     ASSERT_TRUE(runEventsUntil([&] { return count("amx=") == 2 && !timer->isActive(); }, 60s))
