@@ -1,4 +1,4 @@
-// The mode list: `load_mode_list` into the real List1 of the main window, against the floor
+// The mode list: `loadModeList` into the real List1 of the main window, against the floor
 // of handing the same names to a bare list widget in one addItems call. Both lists are shown
 // (offscreen) and laid out inside the timed part, since the user sees the list only then.
 
@@ -42,7 +42,7 @@ void BM_LoadModeList(benchmark::State& state) {
     corvanel::ModeListBox& list = *window.ui().List1;
     for (auto _ : state) {
         emptyList(state, list);
-        corvanel::load_mode_list(window.form(), program.services(), corvanel::kCountPrefix);
+        corvanel::loadModeList(window.form(), program.services(), corvanel::kCountPrefix);
         list.doItemsLayout();
     }
     if (static_cast<std::size_t>(list.count()) != modes || program.unexpectedEvents() != 0) {

@@ -81,7 +81,7 @@ void BM_ReadDescription(benchmark::State& state) {
     const QString section = lastSection();
     for (auto _ : state) {
         const QString text =
-            corvanel::read_description(program.services(), section, QStringLiteral("desc"));
+            corvanel::readDescription(program.services(), section, QStringLiteral("desc"));
         if (!text.startsWith(QStringLiteral("Описание"))) state.SkipWithError("wrong text");
     }
 }
@@ -93,8 +93,8 @@ void BM_WriteDescription(benchmark::State& state) {
     const QString texts[] = {QStringLiteral("Новое описание"), QStringLiteral("Другое описание")};
     std::size_t turn = 0;
     for (auto _ : state) {
-        if (!corvanel::write_description(program.services(), section, QStringLiteral("desc"),
-                                         texts[++turn % 2])) {
+        if (!corvanel::writeDescription(program.services(), section, QStringLiteral("desc"),
+                                        texts[++turn % 2])) {
             state.SkipWithError("write failed");
         }
     }
@@ -107,7 +107,7 @@ void BM_ReadRegString(benchmark::State& state) {
     program.writeFile(program.registryFile(), bench::registryFile(kSettingValues));
     const QString name = bench::lastSettingName(kSettingValues);
     for (auto _ : state) {
-        const QString text = corvanel::read_reg_string(
+        const QString text = corvanel::readRegString(
             program.registry(), platform::RootKey::LocalMachine, corvanel::kSettingsKey, name, {});
         if (!text.startsWith(QStringLiteral("Значение"))) state.SkipWithError("wrong text");
     }
@@ -120,10 +120,10 @@ void BM_WriteRegString(benchmark::State& state) {
     const QString texts[] = {QStringLiteral("Первое"), QStringLiteral("Второе")};
     std::size_t turn = 0;
     for (auto _ : state) {
-        corvanel::write_reg_string(program.registry(), platform::RootKey::LocalMachine,
-                                   corvanel::kSettingsKey, name, texts[++turn % 2]);
+        corvanel::writeRegString(program.registry(), platform::RootKey::LocalMachine,
+                                 corvanel::kSettingsKey, name, texts[++turn % 2]);
     }
-    const QString stored = corvanel::read_reg_string(
+    const QString stored = corvanel::readRegString(
         program.registry(), platform::RootKey::LocalMachine, corvanel::kSettingsKey, name, {});
     if (stored != texts[turn % 2]) state.SkipWithError("the value was not stored");
 }
@@ -133,7 +133,7 @@ void BM_ReadRegString_PastedExport(benchmark::State& state) {
     program.writeFile(program.registryFile(), pastedExportFile(kPastedKeys));
     const QString name = bench::lastSettingName(kSettingValues);
     for (auto _ : state) {
-        const QString text = corvanel::read_reg_string(
+        const QString text = corvanel::readRegString(
             program.registry(), platform::RootKey::LocalMachine, corvanel::kSettingsKey, name, {});
         if (!text.startsWith(QStringLiteral("Значение"))) state.SkipWithError("wrong text");
     }
@@ -146,10 +146,10 @@ void BM_WriteRegString_PastedExport(benchmark::State& state) {
     const QString texts[] = {QStringLiteral("Первое"), QStringLiteral("Второе")};
     std::size_t turn = 0;
     for (auto _ : state) {
-        corvanel::write_reg_string(program.registry(), platform::RootKey::LocalMachine,
-                                   corvanel::kSettingsKey, name, texts[++turn % 2]);
+        corvanel::writeRegString(program.registry(), platform::RootKey::LocalMachine,
+                                 corvanel::kSettingsKey, name, texts[++turn % 2]);
     }
-    const QString stored = corvanel::read_reg_string(
+    const QString stored = corvanel::readRegString(
         program.registry(), platform::RootKey::LocalMachine, corvanel::kSettingsKey, name, {});
     if (stored != texts[turn % 2]) state.SkipWithError("the value was not stored");
 }
@@ -178,8 +178,8 @@ void BM_WriteServerConfig(benchmark::State& state) {
     bench::ProgramFolder program;
     const corvanel::ServerSettings settings = sampleServerSettings();
     for (auto _ : state) {
-        if (!corvanel::write_server_config(program.services(), settings,
-                                           corvanel::CommandVariant::Full)) {
+        if (!corvanel::writeServerConfig(program.services(), settings,
+                                         corvanel::CommandVariant::Full)) {
             state.SkipWithError("write failed");
         }
     }

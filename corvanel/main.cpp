@@ -67,7 +67,7 @@ int main(int argc, char* argv[]) {
     platform::QtMessageBoxes messages;
     corvanel::DialogFolderChooser folderChooser;
     const auto programFolder =
-        corvanel::choose_program_folder(folderStart, registry, folderChooser, messages);
+        corvanel::chooseProgramFolder(folderStart, registry, folderChooser, messages);
     if (!programFolder) return 0;  // the operator closed the folder dialog
 
     corvanel::ExitProgramEnd programEnd;

@@ -71,12 +71,12 @@ std::string_view cutTo(std::string_view text, size_t bufferSize) {
 // One line of a profile file, as offsets into the file's text and what it holds.
 template <class Char>
 struct ProfileLine {
-    enum class Kind { blank, comment, section, key };
+    enum class Kind { Blank, Comment, Section, Key };
 
     size_t begin = 0;       // first character of the line
     size_t contentEnd = 0;  // just past the content, before the line end
     size_t end = 0;         // just past the line end (equals contentEnd on an unended last line)
-    Kind kind = Kind::blank;
+    Kind kind = Kind::Blank;
     View<Char> name;                  // section or key name, blanks trimmed
     std::optional<View<Char>> value;  // key value, blanks trimmed; none without '='
 
@@ -89,22 +89,22 @@ class ProfileLineReader {
 public:
     using Line = ProfileLine<Char>;
 
-    explicit ProfileLineReader(View<Char> text) : m_text(text) {}
+    explicit ProfileLineReader(View<Char> text) : text_(text) {}
 
     bool next(Line& line) {
-        if (m_position >= m_text.size()) return false;
+        if (position_ >= text_.size()) return false;
         line = Line{};
-        line.begin = m_position;
-        line.contentEnd = lineBreakFrom(m_position);
+        line.begin = position_;
+        line.contentEnd = lineBreakFrom(position_);
         line.end = line.contentEnd;
-        if (line.end < m_text.size()) {
-            line.end += (m_text[line.end] == Char('\r') && line.end + 1 < m_text.size() &&
-                         m_text[line.end + 1] == Char('\n'))
+        if (line.end < text_.size()) {
+            line.end += (text_[line.end] == Char('\r') && line.end + 1 < text_.size() &&
+                         text_[line.end + 1] == Char('\n'))
                             ? 2
                             : 1;
         }
-        m_position = line.end;
-        classify(m_text.substr(line.begin, line.contentEnd - line.begin), line);
+        position_ = line.end;
+        classify(text_.substr(line.begin, line.contentEnd - line.begin), line);
         return true;
     }
 
@@ -114,25 +114,25 @@ private:
     // once for each (find_first_of would search once for every character of the file).
     size_t lineBreakFrom(size_t from) {
         const auto next = [&](size_t& found, Char c) {
-            if (!m_scanned || (found < from)) {
-                const size_t at = m_text.find(c, from);
-                found = at == View<Char>::npos ? m_text.size() : at;
+            if (!scanned_ || (found < from)) {
+                const size_t at = text_.find(c, from);
+                found = at == View<Char>::npos ? text_.size() : at;
             }
         };
-        next(m_nextCr, Char('\r'));
-        next(m_nextLf, Char('\n'));
-        m_scanned = true;
-        return std::min(m_nextCr, m_nextLf);
+        next(nextCr_, Char('\r'));
+        next(nextLf_, Char('\n'));
+        scanned_ = true;
+        return std::min(nextCr_, nextLf_);
     }
 
     static void classify(View<Char> content, Line& line) {
         const View<Char> text = trimLeft(content);
         if (text.empty()) {
-            line.kind = Line::Kind::blank;
+            line.kind = Line::Kind::Blank;
             return;
         }
         if (text.front() == Char(';')) {
-            line.kind = Line::Kind::comment;
+            line.kind = Line::Kind::Comment;
             return;
         }
         // A section name runs to the last ']', so a name holding ']' reads back whole;
@@ -140,12 +140,12 @@ private:
         if (text.front() == Char('[')) {
             const size_t close = text.rfind(Char(']'));
             if (close != View<Char>::npos) {
-                line.kind = Line::Kind::section;
+                line.kind = Line::Kind::Section;
                 line.name = trim(text.substr(1, close - 1));
                 return;
             }
         }
-        line.kind = Line::Kind::key;
+        line.kind = Line::Kind::Key;
         const size_t equals = text.find(Char('='));
         if (equals == View<Char>::npos) {
             line.name = trimRight(text);
@@ -155,11 +155,11 @@ private:
         line.value = trim(text.substr(equals + 1));
     }
 
-    View<Char> m_text;
-    size_t m_position = 0;
-    bool m_scanned = false;
-    size_t m_nextCr = 0;
-    size_t m_nextLf = 0;
+    View<Char> text_;
+    size_t position_ = 0;
+    bool scanned_ = false;
+    size_t nextCr_ = 0;
+    size_t nextLf_ = 0;
 };
 
 // The value with a matching pair of enclosing quotes removed, as the Windows reader does.
@@ -193,10 +193,10 @@ std::optional<View<Char>> findValue(View<Char> text, View<Char> section, View<Ch
     ProfileLine<Char> line;
     bool inSection = false;
     while (reader.next(line)) {
-        if (line.kind == ProfileLine<Char>::Kind::section) {
+        if (line.kind == ProfileLine<Char>::Kind::Section) {
             if (inSection) break;  // only the first section of that name counts
             inSection = equalNames(line.name, section);
-        } else if (inSection && line.kind == ProfileLine<Char>::Kind::key &&
+        } else if (inSection && line.kind == ProfileLine<Char>::Kind::Key &&
                    equalNames(line.name, key)) {
             if (!line.value) return std::nullopt;
             const Char nul[] = {Char(0)};
@@ -223,11 +223,11 @@ std::basic_string<Char> withEntry(View<Char> text, View<Char> section, View<Char
     bool inSection = false;
     std::optional<ProfileLine<Char>> lastOfSection;  // header or last key line of the section
     while (reader.next(line)) {
-        if (line.kind == ProfileLine<Char>::Kind::section) {
+        if (line.kind == ProfileLine<Char>::Kind::Section) {
             if (inSection) break;  // only the first section of that name counts
             inSection = equalNames(line.name, section);
             if (inSection) lastOfSection = line;
-        } else if (inSection && line.kind == ProfileLine<Char>::Kind::key) {
+        } else if (inSection && line.kind == ProfileLine<Char>::Kind::Key) {
             if (equalNames(line.name, key)) {
                 // The line keeps the stored spelling of its key; only the value changes.
                 updated.append(text.substr(0, line.begin));
@@ -257,14 +257,14 @@ std::basic_string<Char> withEntry(View<Char> text, View<Char> section, View<Char
 // A profile file's text in its own encoding: ANSI bytes without a byte-order mark (as
 // WritePrivateProfileStringA creates files), or Unicode after one, as Notepad saves
 // "Unicode" (UTF-16LE), "Unicode big endian" and "UTF-8" files.
-enum class Encoding { ansi, utf8, utf16le, utf16be };
+enum class Encoding { Ansi, Utf8, Utf16Le, Utf16Be };
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
 
 struct ProfileText {
-    Encoding encoding = Encoding::ansi;
+    Encoding encoding = Encoding::Ansi;
     std::string bytes;    // the file as read, for ANSI
     std::u16string wide;  // the decoded text, for the Unicode encodings
     bool exact = true;    // false when the Unicode bytes were malformed
@@ -274,13 +274,13 @@ ProfileText decodeProfile(std::string content) {
     ProfileText text;
     const std::string_view view = content;
     if (view.starts_with(kUtf16LeMark)) {
-        text.encoding = Encoding::utf16le;
+        text.encoding = Encoding::Utf16Le;
         text.wide = decodeUtf16(view.substr(kUtf16LeMark.size()), false, &text.exact);
     } else if (view.starts_with(kUtf16BeMark)) {
-        text.encoding = Encoding::utf16be;
+        text.encoding = Encoding::Utf16Be;
         text.wide = decodeUtf16(view.substr(kUtf16BeMark.size()), true, &text.exact);
     } else if (view.starts_with(kUtf8Mark)) {
-        text.encoding = Encoding::utf8;
+        text.encoding = Encoding::Utf8;
         text.wide = decodeUtf8(view.substr(kUtf8Mark.size()), &text.exact);
     } else {
         text.bytes = std::move(content);
@@ -290,13 +290,13 @@ ProfileText decodeProfile(std::string content) {
 
 std::string encodeProfile(Encoding encoding, std::u16string_view text) {
     switch (encoding) {
-        case Encoding::utf16le:
+        case Encoding::Utf16Le:
             return std::string(kUtf16LeMark) + encodeUtf16(text, false);
-        case Encoding::utf16be:
+        case Encoding::Utf16Be:
             return std::string(kUtf16BeMark) + encodeUtf16(text, true);
-        case Encoding::utf8:
+        case Encoding::Utf8:
             return std::string(kUtf8Mark) + encodeUtf8(text);
-        case Encoding::ansi:
+        case Encoding::Ansi:
             break;
     }
     return utf16ToAnsi(text);
@@ -311,7 +311,7 @@ std::string getPrivateProfileString(std::string_view section, std::string_view k
     key = trim(key);
     if (std::optional<std::string> content = readFile(file)) {
         const ProfileText text = decodeProfile(std::move(*content));
-        if (text.encoding == Encoding::ansi) {
+        if (text.encoding == Encoding::Ansi) {
             if (const auto found = findValue<char>(text.bytes, section, key))
                 return std::string(cutTo(*found, bufferSize));
         } else {
@@ -345,7 +345,7 @@ bool writePrivateProfileString(std::string_view section, std::string_view key,
         content.emplace();
     }
     const ProfileText text = decodeProfile(std::move(*content));
-    if (text.encoding == Encoding::ansi)
+    if (text.encoding == Encoding::Ansi)
         return replaceFile(file, withEntry<char>(text.bytes, section, key, value));
     // A Unicode file is written back in its own encoding; one with malformed bytes is left
     // alone, as writing it back would change what it holds.

@@ -210,7 +210,7 @@ std::optional<RegHive> parseRegFile(std::string_view bytes, std::string_view roo
     if (bytes.starts_with(kUtf16LeMark)) {
         // Key and value names are ASCII punctuation around the names and data, so the text is
         // parsed in the ANSI code page like a REGEDIT4 file.
-        hive.encoding = RegEncoding::utf16le;
+        hive.encoding = RegEncoding::Utf16Le;
         decoded = utf16ToAnsi(decodeUtf16(bytes.substr(kUtf16LeMark.size()), false, &hive.exact),
                               &hive.exact);
         text = decoded;
@@ -218,9 +218,9 @@ std::optional<RegHive> parseRegFile(std::string_view bytes, std::string_view roo
     const auto lines = splitLines(text);
     if (lines.empty()) return std::nullopt;
     if (lines.front() == kHeader4) {
-        hive.header = RegHeader::regedit4;
+        hive.header = RegHeader::Regedit4;
     } else if (lines.front() == kHeader5) {
-        hive.header = RegHeader::regedit5;
+        hive.header = RegHeader::Regedit5;
     } else {
         return std::nullopt;
     }
@@ -274,7 +274,7 @@ std::optional<RegHive> parseRegFile(std::string_view bytes, std::string_view roo
         auto value = parseData(data);
         if (!value) return std::nullopt;
         const bool hexData = data.starts_with("hex");
-        if (hive.header == RegHeader::regedit5 && hexData && isTextType(value->type)) {
+        if (hive.header == RegHeader::Regedit5 && hexData && isTextType(value->type)) {
             value->data = utf16ToAnsi(decodeUtf16(value->data, false, &hive.exact), &hive.exact);
         }
         value->name = std::move(name);
@@ -285,7 +285,7 @@ std::optional<RegHive> parseRegFile(std::string_view bytes, std::string_view roo
 
 std::string formatRegFile(const RegHive& hive, std::string_view rootName) {
     static constexpr char kDigits[] = "0123456789abcdef";
-    const bool version5 = hive.header == RegHeader::regedit5;
+    const bool version5 = hive.header == RegHeader::Regedit5;
     std::string out;
     out += version5 ? kHeader5 : kHeader4;
     out += "\r\n\r\n";
@@ -340,7 +340,7 @@ std::string formatRegFile(const RegHive& hive, std::string_view rootName) {
         }
         out += "\r\n";
     }
-    if (hive.encoding == RegEncoding::utf16le)
+    if (hive.encoding == RegEncoding::Utf16Le)
         return std::string(kUtf16LeMark) + encodeUtf16(ansiToUtf16(out), false);
     return out;
 }

@@ -26,14 +26,14 @@ struct RegKeyBlock {
 
 // The header line says how the data of string values is held in hex(T): lists: REGEDIT4 in
 // the ANSI code page, version 5 in UTF-16LE.
-enum class RegHeader { regedit4, regedit5 };
+enum class RegHeader { Regedit4, Regedit5 };
 // The encoding of the file's text: ANSI bytes, or UTF-16LE after a byte-order mark.
-enum class RegEncoding { ansi, utf16le };
+enum class RegEncoding { Ansi, Utf16Le };
 
 struct RegHive {
     std::vector<RegKeyBlock> keys;
-    RegHeader header = RegHeader::regedit4;
-    RegEncoding encoding = RegEncoding::ansi;
+    RegHeader header = RegHeader::Regedit4;
+    RegEncoding encoding = RegEncoding::Ansi;
     // False when the file's Unicode text held characters the ANSI code page lacks: they read
     // as "?", and writing the hive back would lose them, so the store does not write it.
     bool exact = true;

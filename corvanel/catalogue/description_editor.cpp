@@ -41,19 +41,19 @@ DescriptionEditor::DescriptionEditor(Services& services, QWidget* parent)
     setFixedSize(size());
     keepOnOneLine(ui_->Text1);
     keepOnOneLine(ui_->Text2);
-    connect(ui_->Text1, &QLineEdit::textChanged, this, [this] { update_editor_title(); });
-    connect(ui_->Command1, &QPushButton::clicked, this, [this] { save_description(); });
+    connect(ui_->Text1, &QLineEdit::textChanged, this, [this] { updateEditorTitle(); });
+    connect(ui_->Command1, &QPushButton::clicked, this, [this] { saveDescription(); });
 }
 
 DescriptionEditor::~DescriptionEditor() = default;
 
-void DescriptionEditor::update_editor_title() {
+void DescriptionEditor::updateEditorTitle() {
     const QString name = ui_->Text1->text();
     setWindowTitle(name.isEmpty() ? kEditorTitle
                                   : QStringLiteral("%1 ''%2''").arg(kEditorTitle, name));
 }
 
-void DescriptionEditor::save_description() {
+void DescriptionEditor::saveDescription() {
     const QString name = ui_->Text1->text();
     const QString description = ui_->Text2->text();
     if (name.isEmpty() || description.isEmpty()) {
@@ -76,7 +76,7 @@ void DescriptionEditor::save_description() {
         }
     }
     // A write that did not happen is said so, and the input stays for another try.
-    if (!write_description(services_, name, QStringLiteral("desc"), description)) {
+    if (!writeDescription(services_, name, QStringLiteral("desc"), description)) {
         showMessage(services_, this,
                     QStringLiteral("Не удалось сохранить описание к моду ''%1''!").arg(name),
                     platform::MessageIcon::Critical);
@@ -88,7 +88,7 @@ void DescriptionEditor::save_description() {
     accept();
 }
 
-void open_description_editor(QWidget* parent, Services& services) {
+void openDescriptionEditor(QWidget* parent, Services& services) {
     DescriptionEditor editor(services, parent);
     editor.exec();
 }

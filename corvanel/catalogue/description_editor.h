@@ -24,9 +24,9 @@ public:
 
 private:
     // Every change of Text1: the title names the mode being described.
-    void update_editor_title();
+    void updateEditorTitle();
     // Command1: both fields must be filled; on success the editor closes.
-    void save_description();
+    void saveDescription();
 
     std::unique_ptr<Ui::Form2> ui_;
     Services& services_;
@@ -34,6 +34,6 @@ private:
 
 // Command8 and the menu's your_desc: a new, empty editor, shown modally; returns when it is
 // closed.
-void open_description_editor(QWidget* parent, Services& services);
+void openDescriptionEditor(QWidget* parent, Services& services);
 
 }  // namespace corvanel

@@ -13,8 +13,8 @@ constexpr size_t kReadBufferSize = 1000;
 
 }  // namespace
 
-QString read_ini_string(const QString& section, const QString& key,
-                        const std::filesystem::path& file, const QString& defaultText) {
+QString readIniString(const QString& section, const QString& key, const std::filesystem::path& file,
+                      const QString& defaultText) {
     const std::string value = platform::getPrivateProfileString(
         platform::toAnsiString(section), platform::toAnsiString(key),
         platform::toAnsiString(defaultText), kReadBufferSize, file);
@@ -23,12 +23,12 @@ QString read_ini_string(const QString& section, const QString& key,
     return value.empty() ? defaultText : platform::fromAnsiString(value);
 }
 
-QString read_description(Services& services, const QString& section, const QString& key) {
-    return read_ini_string(section, key, programFile(services, kDescriptions), QStringLiteral("0"));
+QString readDescription(Services& services, const QString& section, const QString& key) {
+    return readIniString(section, key, programFile(services, kDescriptions), QStringLiteral("0"));
 }
 
-bool write_description(Services& services, const QString& section, const QString& key,
-                       const QString& value) {
+bool writeDescription(Services& services, const QString& section, const QString& key,
+                      const QString& value) {
     // The file is read, changed and written whole: another writer of the folder must not
     // slip in between, or its section would be lost.
     const platform::FolderWriteLock lock(services.programFolder);

@@ -11,15 +11,15 @@ struct Services;
 
 // The value of `key` in `section` of `file`, at most 999 characters; `defaultText` when it
 // is missing or empty.
-QString read_ini_string(const QString& section, const QString& key,
-                        const std::filesystem::path& file, const QString& defaultText);
+QString readIniString(const QString& section, const QString& key, const std::filesystem::path& file,
+                      const QString& defaultText);
 
 // The stored description, or "0" when the mode has none.
-QString read_description(Services& services, const QString& section, const QString& key);
+QString readDescription(Services& services, const QString& section, const QString& key);
 
 // Stores a description under the program folder's write lock; false, with errno set, when the
 // file could not be written.
-bool write_description(Services& services, const QString& section, const QString& key,
-                       const QString& value);
+bool writeDescription(Services& services, const QString& section, const QString& key,
+                      const QString& value);
 
 }  // namespace corvanel

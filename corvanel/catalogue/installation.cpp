@@ -30,7 +30,7 @@ constexpr qsizetype kExtensionLength = 4;
 // Label11 has no change signal of its own: every setting goes through here.
 void setChosenPath(const MainForm& form, const QString& path) {
     form.ui.Label11->setText(path);
-    update_install_commands(form);
+    updateInstallCommands(form);
 }
 
 std::filesystem::path nativePath(const QString& text) {
@@ -105,7 +105,7 @@ QString outcomeText(const InstallOutcome& outcome, const QString& fileName,
 
 }  // namespace
 
-void choose_mode_file(const MainForm& form, Services& services) {
+void chooseModeFile(const MainForm& form, Services& services) {
     const QString path = services.fileChooser.chooseFileToOpen(
         &form.window, QStringLiteral("Открыть AMX-файл..."), QStringLiteral("Файлы модов GTA-SAMP"),
         QStringLiteral("*.amx"));
@@ -127,7 +127,7 @@ void choose_mode_file(const MainForm& form, Services& services) {
     form.ui.Label12->setText(modeName.name);
 }
 
-void update_install_commands(const MainForm& form) {
+void updateInstallCommands(const MainForm& form) {
     const bool chosen = !form.ui.Label11->text().isEmpty();
     form.ui.Command7->setEnabled(chosen);
     form.ui.mode_install->setEnabled(chosen);
@@ -166,14 +166,14 @@ InstallOutcome installModeFiles(Services& services, const std::filesystem::path&
 
     // The operator's own description stays; the placeholder goes only where there is none.
     const QString key = QStringLiteral("desc");
-    if (read_ini_string(modeName, key, programFile(services, kDescriptions), QString()).isEmpty() &&
-        !write_description(services, modeName, key, QStringLiteral("нет описания"))) {
+    if (readIniString(modeName, key, programFile(services, kDescriptions), QString()).isEmpty() &&
+        !writeDescription(services, modeName, key, QStringLiteral("нет описания"))) {
         return failedAt(InstallStep::Description);
     }
     return outcome;
 }
 
-void install_mode(const MainForm& form, Services& services) {
+void installMode(const MainForm& form, Services& services) {
     const QString source = form.ui.Label11->text();
     const QString fileName = form.ui.File2->text();
     const QString modeName = form.ui.Label12->text();

@@ -15,10 +15,10 @@ struct Services;
 
 // Command6 and the menu's open_amx. A cancelled dialog changes nothing; a file whose name
 // cannot become a mode name is refused with a warning that says why.
-void choose_mode_file(const MainForm& form, Services& services);
+void chooseModeFile(const MainForm& form, Services& services);
 
 // Every change of Label11: the install commands are enabled exactly while a file is chosen.
-void update_install_commands(const MainForm& form);
+void updateInstallCommands(const MainForm& form);
 
 // How far an install of the files got.
 enum class InstallStep {
@@ -43,6 +43,6 @@ InstallOutcome installModeFiles(Services& services, const std::filesystem::path&
 
 // Command7 and the menu's mode_install. A failing step ends the command with a message that
 // says which step failed and what was left done. The list in the window is not reloaded.
-void install_mode(const MainForm& form, Services& services);
+void installMode(const MainForm& form, Services& services);
 
 }  // namespace corvanel

@@ -29,21 +29,21 @@ bool requireFile(const MainForm& form, Services& services, const char* name) {
 
 }  // namespace
 
-bool startup_load_mode_list(const MainForm& form, Services& services) {
+bool startupLoadModeList(const MainForm& form, Services& services) {
     if (!requireFile(form, services, kModeList)) return false;
     if (!requireFile(form, services, kDescriptions)) return false;
-    load_mode_list(form, services, kCountPrefix);
+    loadModeList(form, services, kCountPrefix);
     return true;
 }
 
-bool refresh_mode_list(const MainForm& form, Services& services, const QString& countPrefix) {
+bool refreshModeList(const MainForm& form, Services& services, const QString& countPrefix) {
     if (!requireFile(form, services, kModeList)) return false;
     form.ui.List1->clear();
-    load_mode_list(form, services, countPrefix);
+    loadModeList(form, services, countPrefix);
     return true;
 }
 
-void load_mode_list(const MainForm& form, Services& services, const QString& countPrefix) {
+void loadModeList(const MainForm& form, Services& services, const QString& countPrefix) {
     // One read serves both the count and the items; a file that vanished or cannot be read
     // after the existence test reads as empty, and the operator is told why.
     const auto bytes = platform::readFile(programFile(services, kModeList));
@@ -63,15 +63,15 @@ void load_mode_list(const MainForm& form, Services& services, const QString& cou
     form.ui.List1->addItems(lines);
 }
 
-void show_mode_selection(const MainForm& form, Services& services) {
+void showModeSelection(const MainForm& form, Services& services) {
     const int row = form.ui.List1->selectedRow();
     if (row < 0) return;
     const QString modeName = form.ui.List1->text(row);
-    form.ui.Text3->setPlainText(read_description(services, modeName, QStringLiteral("desc")));
+    form.ui.Text3->setPlainText(readDescription(services, modeName, QStringLiteral("desc")));
     form.window.setWindowTitle(modeTitle(modeName));
 }
 
-QString selected_mode_name(const MainForm& form) {
+QString selectedModeName(const MainForm& form) {
     const int row = form.ui.List1->selectedRow();
     return row < 0 ? QString() : form.ui.List1->text(row);
 }

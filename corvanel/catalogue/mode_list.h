@@ -15,19 +15,19 @@ inline const QString kMenuCountPrefix = QStringLiteral("Колличество �
 
 // Start-up's part: the two files must exist, then the list is loaded. False when the
 // program was ended.
-bool startup_load_mode_list(const MainForm& form, Services& services);
+bool startupLoadModeList(const MainForm& form, Services& services);
 
 // Refresh by the button (kCountPrefix) or the menu (kMenuCountPrefix). False when the
 // program was ended because `mode.txt` is missing.
-bool refresh_mode_list(const MainForm& form, Services& services, const QString& countPrefix);
+bool refreshModeList(const MainForm& form, Services& services, const QString& countPrefix);
 
-void load_mode_list(const MainForm& form, Services& services, const QString& countPrefix);
+void loadModeList(const MainForm& form, Services& services, const QString& countPrefix);
 
 // A click on a mode: its description into Text3, its name into the title.
-void show_mode_selection(const MainForm& form, Services& services);
+void showModeSelection(const MainForm& form, Services& services);
 
 // The text of the selected item; empty when none is selected.
-QString selected_mode_name(const MainForm& form);
+QString selectedModeName(const MainForm& form);
 
 // "CORVANEL v4.3 - мод: ''name''", the title of a chosen mode and the tray tip.
 QString modeTitle(const QString& modeName);

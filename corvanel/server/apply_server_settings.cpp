@@ -58,14 +58,14 @@ QString missingServerMessage(CommandVariant variant) {
 
 }  // namespace
 
-void apply_server_settings(const MainForm& form, Services& services, ServerRestart& restart,
-                           CommandVariant variant) {
+void applyServerSettings(const MainForm& form, Services& services, ServerRestart& restart,
+                         CommandVariant variant) {
     Ui::Form1& ui = form.ui;
     auto warn = [&](const QString& text) {
         showMessage(services, &form.window, text, platform::MessageIcon::Warning);
     };
 
-    const QString modeName = selected_mode_name(form);
+    const QString modeName = selectedModeName(form);
     if (const auto refusal = emptyFieldRefusal(ui, modeName, variant)) return warn(*refusal);
     // A count that is no number, or beyond the 16-bit range, ends the command with a warning.
     const std::optional<qint16> players = readPlayerCount(ui.Text2->text());
@@ -75,7 +75,7 @@ void apply_server_settings(const MainForm& form, Services& services, ServerResta
 
     // A file that cannot be written ends the command with the reason; the old one stays
     // whole and the form's values are not stored.
-    if (!write_server_config(services, readServerSettings(ui, modeName), variant)) {
+    if (!writeServerConfig(services, readServerSettings(ui, modeName), variant)) {
         const int error = errno;
         showMessage(services, &form.window,
                     QStringLiteral("Не удалось записать файл ''server.cfg'': %1!")
@@ -92,7 +92,7 @@ void apply_server_settings(const MainForm& form, Services& services, ServerResta
     }
 
     // Greyed counts as not ticked.
-    if (ui.Check1->checkState() == Qt::Checked) restart.request_server_restart();
+    if (ui.Check1->checkState() == Qt::Checked) restart.requestServerRestart();
 
     // The restart's ticks go on while this box is open.
     showMessage(services, &form.window,
@@ -101,8 +101,8 @@ void apply_server_settings(const MainForm& form, Services& services, ServerResta
 
     for (const TextField& field : textFields()) {
         if (!storedByVariant(field, variant)) continue;
-        write_reg_string(services.registry, platform::RootKey::LocalMachine, kSettingsKey,
-                         field.valueName, (ui.*field.edit)->text());
+        writeRegString(services.registry, platform::RootKey::LocalMachine, kSettingsKey,
+                       field.valueName, (ui.*field.edit)->text());
     }
 }
 

@@ -12,7 +12,7 @@ struct Services;
 class ServerRestart;
 
 // Full variant: the button `Command2`; menu variant: the menu item `mode_select`.
-void apply_server_settings(const MainForm& form, Services& services, ServerRestart& restart,
-                           CommandVariant variant);
+void applyServerSettings(const MainForm& form, Services& services, ServerRestart& restart,
+                         CommandVariant variant);
 
 }  // namespace corvanel

@@ -48,8 +48,8 @@ QByteArray serverConfigBytes(const ServerSettings& s, CommandVariant variant) {
     return platform::toAnsi(text);
 }
 
-bool write_server_config(const Services& services, const ServerSettings& settings,
-                         CommandVariant variant) {
+bool writeServerConfig(const Services& services, const ServerSettings& settings,
+                       CommandVariant variant) {
     const QByteArray bytes = serverConfigBytes(settings, variant);
     const platform::FolderWriteLock lock(services.programFolder);
     if (!lock.held()) return false;

@@ -38,7 +38,7 @@ QByteArray serverConfigBytes(const ServerSettings& settings, CommandVariant vari
 // Replaces `server.cfg` in the program folder whole: a failed write leaves the old file as it
 // was. False, with errno set, when it could not be written (a read-only file or folder, a full
 // disk). A new file is readable by its owner only.
-bool write_server_config(const Services& services, const ServerSettings& settings,
-                         CommandVariant variant);
+bool writeServerConfig(const Services& services, const ServerSettings& settings,
+                       CommandVariant variant);
 
 }  // namespace corvanel

@@ -14,15 +14,14 @@
 namespace corvanel {
 
 ServerRestart::ServerRestart(QWidget& owner, Services& services)
-    : owner_(owner), services_(services), Timer1(new QTimer(&owner)) {
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(kTickMilliseconds);
-    QObject::connect(Timer1, &QTimer::timeout, this, [this] { tick(); });
+    : owner_(owner), services_(services), timer_(new QTimer(&owner)) {
+    timer_->setInterval(kTickMilliseconds);
+    QObject::connect(timer_, &QTimer::timeout, this, [this] { tick(); });
 }
 
 ServerRestart::~ServerRestart() {
     // Gone with the window when it goes first; otherwise no tick may reach a dead object.
-    delete Timer1.data();
+    delete timer_.data();
 }
 
 QString ServerRestart::serverName() const {
@@ -76,14 +75,14 @@ void ServerRestart::watchExit(const platform::ServerProcess& process) {
 void ServerRestart::arm(Phase phase) {
     const bool wasPending = pending();
     phase_ = phase;
-    restart_ticks = 0;
-    Timer1->start();
+    restartTicks_ = 0;
+    timer_->start();
     if (!wasPending) emit pendingChanged(true);
 }
 
 void ServerRestart::finish() {
     const bool wasPending = pending();
-    Timer1->stop();
+    timer_->stop();
     action_ = Action::None;
     closing_.clear();
     for (auto& notifier : exitNotifiers_) {
@@ -148,12 +147,12 @@ void ServerRestart::failStart(const QString& reason) {
 }
 
 void ServerRestart::tick() {
-    ++restart_ticks;
+    ++restartTicks_;
     if (phase_ == Phase::Watching) {
         if (!services_.processes.isRunning(started_)) {
             finish();
             failStart(startErrorReason(0));
-        } else if (restart_ticks >= kWatchTicks) {
+        } else if (restartTicks_ >= kWatchTicks) {
             finish();
         }
         return;
@@ -167,13 +166,13 @@ void ServerRestart::advanceClosing() {
     });
     if (!closing_.empty()) {
         // A server that ignores the close request is not waited for forever.
-        if (restart_ticks >= kFirmCloseTick && !firmSent_) {
+        if (restartTicks_ >= kFirmCloseTick && !firmSent_) {
             firmSent_ = true;
             for (const auto& process : closing_) {
                 services_.processes.requestClose(process, platform::CloseRequest::Firm);
             }
         }
-        if (restart_ticks >= kKillTick && !killSent_) {
+        if (restartTicks_ >= kKillTick && !killSent_) {
             killSent_ = true;
             for (const auto& process : closing_) {
                 services_.processes.requestClose(process, platform::CloseRequest::Kill);
@@ -181,7 +180,7 @@ void ServerRestart::advanceClosing() {
         }
         return;
     }
-    if (restart_ticks < kStartTick) return;
+    if (restartTicks_ < kStartTick) return;
 
     if (action_ == Action::Stop) {
         finish();

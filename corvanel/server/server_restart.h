@@ -1,8 +1,8 @@
 #pragma once
 // Starting, stopping and restarting the game server of the program folder, paced by the
-// main window's 100 ms timer `Timer1`. A restart is: a close request to every running server
-// process of the folder, at least three ticks, the wait for all of them to exit (bounded:
-// then they are closed firmly, then killed), and the new start, which is watched for a
+// 100 ms ticks of a timer that lives with the main window. A restart is: a close request to every
+// running server process of the folder, at least three ticks, the wait for all of them to exit
+// (bounded: then they are closed firmly, then killed), and the new start, which is watched for a
 // second so that a server that ends at once is reported. One object serves the OK command
 // and any other window: there is only ever one pending operation.
 
@@ -26,8 +26,8 @@ struct Services;
 class ServerRestart : public QObject {
     Q_OBJECT
 public:
-    // `owner` is the main window: `Timer1` is one of its children, like a control of the form,
-    // and the warnings of OK's restart are its message boxes.
+    // `owner` is the main window: the tick timer is one of its children, so no tick outlives
+    // it, and the warnings of OK's restart are its message boxes.
     ServerRestart(QWidget& owner, Services& services);
     ~ServerRestart() override;
     ServerRestart(const ServerRestart&) = delete;
@@ -46,10 +46,12 @@ public:
     // Closes every running server process of the folder; a pending restart starts nothing.
     void requestStop();
     // OK's restart, with the main window's warnings.
-    void request_server_restart() { requestRestart(&owner_); }
+    void requestServerRestart() { requestRestart(&owner_); }
 
     // The timer runs only while an operation is pending.
-    bool pending() const { return Timer1 && Timer1->isActive(); }
+    bool pending() const { return timer_ && timer_->isActive(); }
+    // The timer whose ticks pace the operation, for watching it from outside.
+    QTimer* tickTimer() const { return timer_; }
     Action pendingAction() const { return pending() ? action_ : Action::None; }
 
     static constexpr int kTickMilliseconds = 100;
@@ -89,12 +91,12 @@ private:
 
     QWidget& owner_;
     Services& services_;
-    QPointer<QTimer> Timer1;
+    QPointer<QTimer> timer_;
     QPointer<QWidget> messageParent_;
     Action action_ = Action::None;
     Phase phase_ = Phase::Closing;
     // Ticks since the operation was last armed.
-    qint16 restart_ticks = 0;
+    qint16 restartTicks_ = 0;
     std::vector<platform::ServerProcess> closing_;
     // Wake the closing phase the moment an old process ends, so the new server starts
     // without waiting for the next tick.

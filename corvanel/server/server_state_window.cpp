@@ -90,22 +90,22 @@ ServerStateWindow::ServerStateWindow(Services& services, ServerRestart& restart,
     lookAgain_->setInterval(kLookAgainMilliseconds);
     connect(lookAgain_, &QTimer::timeout, watch_, &ServerWatch::rescan);
 
-    connect(watch_, &ServerWatch::changed, this, [this] { show_state(); });
-    connect(log_, &ServerLogFollower::linesReset, this, [this] { reload_log(); });
+    connect(watch_, &ServerWatch::changed, this, [this] { showState(); });
+    connect(log_, &ServerLogFollower::linesReset, this, [this] { reloadLog(); });
     connect(log_, &ServerLogFollower::linesAdded, this, [this](int count) {
-        show_log_lines(count);
+        showLogLines(count);
         // A server that starts or stops says so in its log.
-        look_again_soon();
+        lookAgainSoon();
     });
-    connect(log_, &ServerLogFollower::presenceChanged, this, [this] { look_again_soon(); });
+    connect(log_, &ServerLogFollower::presenceChanged, this, [this] { lookAgainSoon(); });
     connect(log_, &ServerLogFollower::folderChanged, this, [this] {
-        show_config();
-        look_again_soon();
+        showConfig();
+        lookAgainSoon();
     });
 
-    connect(ui_->Command1, &QPushButton::clicked, this, [this] { start_server(); });
-    connect(ui_->Command2, &QPushButton::clicked, this, [this] { stop_server(); });
-    connect(ui_->Command3, &QPushButton::clicked, this, [this] { restart_server(); });
+    connect(ui_->Command1, &QPushButton::clicked, this, [this] { startServer(); });
+    connect(ui_->Command2, &QPushButton::clicked, this, [this] { stopServer(); });
+    connect(ui_->Command3, &QPushButton::clicked, this, [this] { restartServer(); });
     connect(ui_->Command4, &QPushButton::clicked, this, &QWidget::close);
 
     // Each step of the restart machinery, whether OK or this window asked for it, may change
@@ -114,30 +114,30 @@ ServerStateWindow::ServerStateWindow(Services& services, ServerRestart& restart,
     connect(&restart_, &ServerRestart::pendingChanged, this, [this](bool pending) {
         if (pending && closing(restart_)) watch_->expectStop();
         watch_->rescan();
-        show_state();
+        showState();
     });
     connect(&restart_, &ServerRestart::serverStarted, watch_, &ServerWatch::rescan);
     connect(&restart_, &ServerRestart::serverStopped, watch_, &ServerWatch::rescan);
 
-    follow_answers();
-    connect(queryTimer_, &QTimer::timeout, this, [this] { ask_server(); });
-    show_state();
+    followAnswers();
+    connect(queryTimer_, &QTimer::timeout, this, [this] { askServer(); });
+    showState();
 }
 
 ServerStateWindow::~ServerStateWindow() = default;
 
-void ServerStateWindow::open_state_window() {
+void ServerStateWindow::openStateWindow() {
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     if (!placed_) {
         placed_ = true;
-        place_beside_main_window();
+        placeBesideMainWindow();
     }
     show();
     raise();
     activateWindow();
 }
 
-void ServerStateWindow::place_beside_main_window() {
+void ServerStateWindow::placeBesideMainWindow() {
     // Beside the main window where the screen has room, so that neither hides the other;
     // otherwise where the window system puts a dialog.
     const QWidget* main = parentWidget();
@@ -162,10 +162,10 @@ void ServerStateWindow::setQueryInterval(int milliseconds) {
 void ServerStateWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (log_->following()) return;
-    show_config();
+    showConfig();
     log_->start();
     watch_->rescan();
-    show_state();
+    showState();
 }
 
 void ServerStateWindow::hideEvent(QHideEvent* event) {
@@ -177,9 +177,9 @@ void ServerStateWindow::hideEvent(QHideEvent* event) {
     log_->stop();
 }
 
-void ServerStateWindow::start_server() { restart_.requestStart(this); }
+void ServerStateWindow::startServer() { restart_.requestStart(this); }
 
-void ServerStateWindow::stop_server() {
+void ServerStateWindow::stopServer() {
     if (!services_.messages.ask(
             this, kProgramTitle,
             QStringLiteral("Остановить сервер? Игроки на нём будут отключены."))) {
@@ -187,15 +187,15 @@ void ServerStateWindow::stop_server() {
     }
     watch_->expectStop();
     restart_.requestStop();
-    show_state();
+    showState();
 }
 
-void ServerStateWindow::restart_server() {
+void ServerStateWindow::restartServer() {
     if (restart_.requestRestart(this)) watch_->expectStop();
-    show_state();
+    showState();
 }
 
-void ServerStateWindow::show_state() {
+void ServerStateWindow::showState() {
     Ui::Form4& ui = *ui_;
     QString state;
     switch (watch_->state()) {
@@ -246,15 +246,15 @@ void ServerStateWindow::show_state() {
         if (!queryTimer_->isActive()) {
             quickAsks_ = kQuickAsks;
             queryTimer_->start(std::min(kQuickQueryMilliseconds, queryInterval_));
-            ask_server();
+            askServer();
         }
     } else {
         queryTimer_->stop();
-        show_no_answer();
+        showNoAnswer();
     }
 }
 
-void ServerStateWindow::show_config() {
+void ServerStateWindow::showConfig() {
     const std::filesystem::path configFile = programFile(services_, kServerConfig);
     const ServerConfigValues config = readServerConfigValues(configFile);
     if (!platform::findFile(configFile)) {
@@ -266,18 +266,18 @@ void ServerStateWindow::show_config() {
     }
     const bool portChanged = config.port != port_;
     port_ = config.port;
-    if (portChanged && queryTimer_->isActive()) ask_server();
+    if (portChanged && queryTimer_->isActive()) askServer();
     ui_->Frame1->setTitle(QStringLiteral("Сервер в сети (127.0.0.1:%1)").arg(port_));
 }
 
-void ServerStateWindow::ask_server() {
+void ServerStateWindow::askServer() {
     if (quickAsks_ > 0 && --quickAsks_ == 0) queryTimer_->setInterval(queryInterval_);
     const platform::query::Endpoint server{{127, 0, 0, 1}, port_};
     query_->requestInformation(server);
     query_->requestDetailedPlayers(server);
 }
 
-void ServerStateWindow::follow_answers() {
+void ServerStateWindow::followAnswers() {
     connect(query_, &platform::ServerQueryClient::informationReceived, this,
             [this](const platform::query::ServerInformation& information) {
                 if (!queryTimer_->isActive()) return;  // came after the server stopped
@@ -317,7 +317,7 @@ void ServerStateWindow::follow_answers() {
             });
 }
 
-void ServerStateWindow::show_no_answer() {
+void ServerStateWindow::showNoAnswer() {
     ui_->Label7->setText(QStringLiteral("сервер не запущен"));
     ui_->Label9->setText(kNothing);
     ui_->Label11->setText(kNothing);
@@ -325,19 +325,19 @@ void ServerStateWindow::show_no_answer() {
     ui_->List2->clear();
 }
 
-void ServerStateWindow::reload_log() {
+void ServerStateWindow::reloadLog() {
     ui_->Text1->setPlainText(log_->lines().join(QLatin1Char('\n')));
     ui_->Text1->verticalScrollBar()->setValue(ui_->Text1->verticalScrollBar()->maximum());
 }
 
-void ServerStateWindow::show_log_lines(int count) {
+void ServerStateWindow::showLogLines(int count) {
     const QStringList& lines = log_->lines();
     for (qsizetype i = lines.size() - count; i < lines.size(); ++i) {
         ui_->Text1->appendPlainText(lines[i]);
     }
 }
 
-void ServerStateWindow::look_again_soon() {
+void ServerStateWindow::lookAgainSoon() {
     if (!lookAgain_->isActive()) lookAgain_->start();
 }
 

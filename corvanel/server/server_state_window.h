@@ -38,7 +38,7 @@ public:
     ServerLogFollower& log() { return *log_; }
 
     // The menu command: shows the window, or brings it to the front when it is open.
-    void open_state_window();
+    void openStateWindow();
 
     // How often the running server is asked who is online (a few seconds).
     void setQueryInterval(int milliseconds);
@@ -48,23 +48,23 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void start_server();
-    void stop_server();
-    void restart_server();
+    void startServer();
+    void stopServer();
+    void restartServer();
 
-    void show_state();
-    void show_config();
+    void showState();
+    void showConfig();
     // The server's answers to the query protocol: asked every few seconds while the window is
     // open and the server runs, on the loopback address at server.cfg's port.
-    void ask_server();
-    void follow_answers();
-    void show_no_answer();
-    void show_log_lines(int count);
-    void reload_log();
+    void askServer();
+    void followAnswers();
+    void showNoAnswer();
+    void showLogLines(int count);
+    void reloadLog();
     // Something in the folder changed: look for the server's processes again shortly, once
     // for a burst of changes.
-    void look_again_soon();
-    void place_beside_main_window();
+    void lookAgainSoon();
+    void placeBesideMainWindow();
 
     std::unique_ptr<Ui::Form4> ui_;
     Services& services_;

@@ -81,10 +81,10 @@ bool isInstalledProgramFolder(const std::filesystem::path& programFolder) {
     return ::stat(entry.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::optional<std::filesystem::path> choose_program_folder(const FolderStart& start,
-                                                           platform::Registry& registry,
-                                                           FolderChooser& chooser,
-                                                           platform::MessageBoxes& messages) {
+std::optional<std::filesystem::path> chooseProgramFolder(const FolderStart& start,
+                                                         platform::Registry& registry,
+                                                         FolderChooser& chooser,
+                                                         platform::MessageBoxes& messages) {
     if (start.folderOption) return std::filesystem::absolute(*start.folderOption);
     if (!start.installed) return start.ownFolder;
 

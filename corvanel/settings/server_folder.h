@@ -52,9 +52,9 @@ struct FolderStart {
 // The program folder for this run; nothing when the operator cancelled the folder dialog
 // (the program then ends quietly). --folder wins and is not remembered; the installed program
 // asks only while no remembered folder holds mode.txt, and remembers a folder that does.
-std::optional<std::filesystem::path> choose_program_folder(const FolderStart& start,
-                                                           platform::Registry& registry,
-                                                           FolderChooser& chooser,
-                                                           platform::MessageBoxes& messages);
+std::optional<std::filesystem::path> chooseProgramFolder(const FolderStart& start,
+                                                         platform::Registry& registry,
+                                                         FolderChooser& chooser,
+                                                         platform::MessageBoxes& messages);
 
 }  // namespace corvanel

@@ -11,8 +11,8 @@ constexpr std::size_t kUsualValueSize = 1024;
 
 }  // namespace
 
-QString read_reg_string(platform::Registry& registry, platform::RegHandle root,
-                        const QString& keyPath, const QString& valueName, const QString& fallback) {
+QString readRegString(platform::Registry& registry, platform::RegHandle root,
+                      const QString& keyPath, const QString& valueName, const QString& fallback) {
     QString result = fallback;
     platform::RegHandle key = 0;
     registry.openKey(root, platform::toAnsiString(keyPath), &key);
@@ -37,8 +37,8 @@ QString read_reg_string(platform::Registry& registry, platform::RegHandle root,
     return result;
 }
 
-void write_reg_string(platform::Registry& registry, platform::RegHandle root,
-                      const QString& keyPath, const QString& valueName, const QString& text) {
+void writeRegString(platform::Registry& registry, platform::RegHandle root, const QString& keyPath,
+                    const QString& valueName, const QString& text) {
     platform::RegHandle key = 0;
     registry.createKey(root, platform::toAnsiString(keyPath), &key);
     const std::string data = platform::toAnsiString(text);

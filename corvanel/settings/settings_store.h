@@ -13,11 +13,11 @@ inline const QString kSettingsKey = QStringLiteral("software\\drelwick\\Corvanel
 
 // The stored text of a string value, up to its first NUL; `fallback` when the key or the
 // value is missing or the value is not a string value.
-QString read_reg_string(platform::Registry& registry, platform::RegHandle root,
-                        const QString& keyPath, const QString& valueName, const QString& fallback);
+QString readRegString(platform::Registry& registry, platform::RegHandle root,
+                      const QString& keyPath, const QString& valueName, const QString& fallback);
 
 // Stores `text` as a string value (no terminating NUL), creating the key when needed.
-void write_reg_string(platform::Registry& registry, platform::RegHandle root,
-                      const QString& keyPath, const QString& valueName, const QString& text);
+void writeRegString(platform::Registry& registry, platform::RegHandle root, const QString& keyPath,
+                    const QString& valueName, const QString& text);
 
 }  // namespace corvanel

@@ -21,8 +21,8 @@ namespace {
 const QString kFooterLine = QStringLiteral("Менеджер игровых модов SA-MP сервера");
 
 QString readSetting(Services& services, const QString& valueName) {
-    return read_reg_string(services.registry, platform::RootKey::LocalMachine, kSettingsKey,
-                           valueName, QString());
+    return readRegString(services.registry, platform::RootKey::LocalMachine, kSettingsKey,
+                         valueName, QString());
 }
 
 QString orDefault(const QString& stored, const QString& defaultText) {
@@ -30,13 +30,13 @@ QString orDefault(const QString& stored, const QString& defaultText) {
 }
 
 void writeSetting(Services& services, const QString& valueName, const QString& text) {
-    write_reg_string(services.registry, platform::RootKey::LocalMachine, kSettingsKey, valueName,
-                     text);
+    writeRegString(services.registry, platform::RootKey::LocalMachine, kSettingsKey, valueName,
+                   text);
 }
 
 }  // namespace
 
-StartupResult init_main_window(const MainForm& form, Services& services) {
+StartupResult initMainWindow(const MainForm& form, Services& services) {
     Ui::Form1& ui = form.ui;
 
     // 1. Where the program lives.
@@ -106,17 +106,17 @@ StartupResult init_main_window(const MainForm& form, Services& services) {
     }
 
     // 10. The mode list.
-    if (!startup_load_mode_list(form, services)) return StartupResult::Ended;
+    if (!startupLoadModeList(form, services)) return StartupResult::Ended;
 
     return StartupResult::Shown;
 }
 
-void store_start_option(const MainForm& form, Services& services) {
+void storeStartOption(const MainForm& form, Services& services) {
     writeSetting(services, kStartOptionValue,
                  form.ui.Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void store_connection_type(const MainForm& form, Services& services) {
+void storeConnectionType(const MainForm& form, Services& services) {
     writeSetting(services, kConnectionValue, form.ui.Combo1->currentText());
 }
 

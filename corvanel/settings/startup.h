@@ -11,12 +11,12 @@ enum class StartupResult { Shown, Ended };
 
 // Runs once while the main window is created, before it is shown. Ended means the program
 // was ended (through the ProgramEnd service) and the window must not be shown.
-StartupResult init_main_window(const MainForm& form, Services& services);
+StartupResult initMainWindow(const MainForm& form, Services& services);
 
 // Every change of Check1's state.
-void store_start_option(const MainForm& form, Services& services);
+void storeStartOption(const MainForm& form, Services& services);
 
 // Every change of Combo1's text, chosen or typed.
-void store_connection_type(const MainForm& form, Services& services);
+void storeConnectionType(const MainForm& form, Services& services);
 
 }  // namespace corvanel

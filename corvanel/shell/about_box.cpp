@@ -22,23 +22,23 @@ AboutBox::AboutBox(QWidget* parent, Services& services, MainWindowTray& tray)
     : QDialog(parent), ui_(std::make_unique<Ui::Form3>()), services_(services), tray_(tray) {
     ui_->setupUi(this);
     setWindowFlags(fixedFrameFlags(FrameKind::Dialog));
-    apply_about_box_fonts(*this, *ui_);
+    applyAboutBoxFonts(*this, *ui_);
     if (parent != nullptr) setWindowIcon(parent->windowIcon());
     // Texts set when the box loads.
     ui_->Label2->setText(kCreditLine);
     ui_->Label3->setText(QStringLiteral("Сайт - ") + programWebAddress());
     ui_->Label2->installEventFilter(this);
     ui_->Label3->installEventFilter(this);
-    connect(ui_->Command1, &QPushButton::clicked, this, &AboutBox::close_about_box);
+    connect(ui_->Command1, &QPushButton::clicked, this, &AboutBox::closeAboutBox);
 }
 
 AboutBox::~AboutBox() = default;
 
-void AboutBox::close_about_box() { close(); }
+void AboutBox::closeAboutBox() { close(); }
 
-void AboutBox::follow_web_link() {
+void AboutBox::followWebLink() {
     close();
-    tray_.minimize_to_tray();
+    tray_.minimizeToTray();
     services_.urlOpener.openUrl(programWebAddress());
 }
 
@@ -53,7 +53,7 @@ bool AboutBox::eventFilter(QObject* watched, QEvent* event) {
         // Released over the link that had the press: a click.
         if (mouse->button() == Qt::LeftButton &&
             ui_->Label3->rect().contains(mouse->position().toPoint())) {
-            follow_web_link();
+            followWebLink();
             return true;
         }
     }
@@ -72,7 +72,7 @@ void AboutBox::setLinkHovered(bool hovered) {
     ui_->Label3->setFont(font);
 }
 
-void show_about_box(QWidget* parent, Services& services, MainWindowTray& tray) {
+void showAboutBox(QWidget* parent, Services& services, MainWindowTray& tray) {
     if (parent != nullptr && parent->findChild<AboutBox*>() != nullptr) return;
     AboutBox box(parent, services, tray);
     box.exec();

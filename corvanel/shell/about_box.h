@@ -30,10 +30,10 @@ public:
     Ui::Form3& ui() { return *ui_; }
 
     // Command1 "OK".
-    void close_about_box();
+    void closeAboutBox();
     // A click on the link Label3: the box closes, the main window goes to the tray, then
     // the page opens in the user's browser.
-    void follow_web_link();
+    void followWebLink();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -52,6 +52,6 @@ private:
 
 // Menu command menu_about (F4): the box, modal over the main window; a second one is not
 // opened while one is open.
-void show_about_box(QWidget* parent, Services& services, MainWindowTray& tray);
+void showAboutBox(QWidget* parent, Services& services, MainWindowTray& tray);
 
 }  // namespace corvanel

@@ -54,7 +54,7 @@ QFont formFont(FormFace face, qreal points, bool bold, bool italic) {
     return font;
 }
 
-void apply_main_window_fonts(Ui::Form1& ui) {
+void applyMainWindowFonts(Ui::Form1& ui) {
     // The controls with fonts of their own come first: when the form's bold font then
     // spreads to its children, it finds their fonts complete and leaves them alone, where
     // the other order would lay each of them out twice, once in a font it then loses.
@@ -75,7 +75,7 @@ void apply_main_window_fonts(Ui::Form1& ui) {
     form->setFont(formFont(FormFace::MsSansSerif, 8.25, true));
 }
 
-void apply_about_box_fonts(QWidget& box, Ui::Form3& ui) {
+void applyAboutBoxFonts(QWidget& box, Ui::Form3& ui) {
     box.setFont(formFont(FormFace::MsSansSerif, 8.25, false));
     ui.Label1->setFont(formFont(FormFace::Arial, 12, true, true));
 }

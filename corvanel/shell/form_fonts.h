@@ -21,9 +21,9 @@ QFont formFont(FormFace face, qreal points, bool bold, bool italic = false);
 
 // Form1: 8.25 pt bold by default, regular in the text boxes, list, combo box and buttons,
 // and the labels with fonts of their own.
-void apply_main_window_fonts(Ui::Form1& ui);
+void applyMainWindowFonts(Ui::Form1& ui);
 
 // Form3: 8.25 pt regular, its title Arial 12 pt bold italic.
-void apply_about_box_fonts(QWidget& box, Ui::Form3& ui);
+void applyAboutBoxFonts(QWidget& box, Ui::Form3& ui);
 
 }  // namespace corvanel

@@ -4,7 +4,7 @@
 
 namespace corvanel {
 
-void show_help_message(QWidget* parent, Services& services) {
+void showHelpMessage(QWidget* parent, Services& services) {
     showMessage(services, parent,
                 QStringLiteral("По вопросам поддержки и по всем техническим вопросам "
                                "обращайтесь к автору программы. Адрес его сайта указан "

@@ -7,6 +7,6 @@ namespace corvanel {
 
 struct Services;
 
-void show_help_message(QWidget* parent, Services& services);
+void showHelpMessage(QWidget* parent, Services& services);
 
 }  // namespace corvanel

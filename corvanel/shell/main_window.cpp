@@ -48,63 +48,59 @@ ServerStateWindow& MainWindow::stateWindow() {
     return *stateWindow_;
 }
 
-StartupResult MainWindow::start() { return init_main_window(form(), services_); }
+StartupResult MainWindow::start() { return initMainWindow(form(), services_); }
 
 void MainWindow::connectHandlers() {
     Ui::Form1& ui = *ui_;
     // Settings and start-up.
-    connect(ui.Check1, &QCheckBox::toggled, this,
-            [this] { store_start_option(form(), services_); });
+    connect(ui.Check1, &QCheckBox::toggled, this, [this] { storeStartOption(form(), services_); });
     connect(ui.Combo1, &QComboBox::currentTextChanged, this,
-            [this] { store_connection_type(form(), services_); });
+            [this] { storeConnectionType(form(), services_); });
 
     // Mode catalogue: the mode list.
     connect(ui.List1, &ModeListBox::itemSelectionChanged, this,
-            [this] { show_mode_selection(form(), services_); });
+            [this] { showModeSelection(form(), services_); });
     // A click on the selected mode changes no selection, yet its description may have been
     // saved anew meanwhile: every click shows it as it is now.
     connect(ui.List1, &ModeListBox::clicked, this,
-            [this] { show_mode_selection(form(), services_); });
+            [this] { showModeSelection(form(), services_); });
     connect(ui.Command1, &QPushButton::clicked, this,
-            [this] { refresh_mode_list(form(), services_, kCountPrefix); });
+            [this] { refreshModeList(form(), services_, kCountPrefix); });
     connect(ui.update_list, &QAction::triggered, this,
-            [this] { refresh_mode_list(form(), services_, kMenuCountPrefix); });
+            [this] { refreshModeList(form(), services_, kMenuCountPrefix); });
 
     // Mode catalogue: descriptions and installation.
     connect(ui.Command8, &QPushButton::clicked, this,
-            [this] { open_description_editor(this, services_); });
+            [this] { openDescriptionEditor(this, services_); });
     connect(ui.your_desc, &QAction::triggered, this,
-            [this] { open_description_editor(this, services_); });
+            [this] { openDescriptionEditor(this, services_); });
     connect(ui.Command6, &QPushButton::clicked, this,
-            [this] { choose_mode_file(form(), services_); });
-    connect(ui.open_amx, &QAction::triggered, this,
-            [this] { choose_mode_file(form(), services_); });
-    connect(ui.Command7, &QPushButton::clicked, this, [this] { install_mode(form(), services_); });
-    connect(ui.mode_install, &QAction::triggered, this,
-            [this] { install_mode(form(), services_); });
+            [this] { chooseModeFile(form(), services_); });
+    connect(ui.open_amx, &QAction::triggered, this, [this] { chooseModeFile(form(), services_); });
+    connect(ui.Command7, &QPushButton::clicked, this, [this] { installMode(form(), services_); });
+    connect(ui.mode_install, &QAction::triggered, this, [this] { installMode(form(), services_); });
 
     // Server configuration and restart.
     connect(ui.Command2, &QPushButton::clicked, this, [this] {
-        apply_server_settings(form(), services_, serverRestart_, CommandVariant::Full);
+        applyServerSettings(form(), services_, serverRestart_, CommandVariant::Full);
     });
     connect(ui.mode_select, &QAction::triggered, this, [this] {
-        apply_server_settings(form(), services_, serverRestart_, CommandVariant::Menu);
+        applyServerSettings(form(), services_, serverRestart_, CommandVariant::Menu);
     });
     connect(ui.server_state, &QAction::triggered, this,
-            [this] { stateWindow().open_state_window(); });
+            [this] { stateWindow().openStateWindow(); });
 
     // Shell: tray, exit, about box, help; the form's fonts and icon.
-    apply_main_window_fonts(ui);
+    applyMainWindowFonts(ui);
     setWindowIcon(programIcon());
     tray_ = new MainWindowTray(form(), this);
-    connect(ui.Command3, &QPushButton::clicked, tray_, &MainWindowTray::minimize_to_tray);
-    connect(ui.min_to_tray, &QAction::triggered, tray_, &MainWindowTray::minimize_to_tray);
-    connect(ui.Command9, &QPushButton::clicked, this, [this] { unload_main_window(form()); });
-    connect(ui.exit_program, &QAction::triggered, this, [this] { unload_main_window(form()); });
-    connect(ui.menu_help, &QAction::triggered, this,
-            [this] { show_help_message(this, services_); });
+    connect(ui.Command3, &QPushButton::clicked, tray_, &MainWindowTray::minimizeToTray);
+    connect(ui.min_to_tray, &QAction::triggered, tray_, &MainWindowTray::minimizeToTray);
+    connect(ui.Command9, &QPushButton::clicked, this, [this] { unloadMainWindow(form()); });
+    connect(ui.exit_program, &QAction::triggered, this, [this] { unloadMainWindow(form()); });
+    connect(ui.menu_help, &QAction::triggered, this, [this] { showHelpMessage(this, services_); });
     connect(ui.menu_about, &QAction::triggered, this,
-            [this] { show_about_box(this, services_, *tray_); });
+            [this] { showAboutBox(this, services_, *tray_); });
 }
 
 // A text box or the editable Combo1 claims keys such as Ctrl+A (select all) and Ctrl+E (end of
@@ -130,7 +126,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    shutdown_main_window(*tray_);
+    shutdownMainWindow(*tray_);
     event->accept();
 }
 

@@ -16,11 +16,11 @@ MainWindowTray::MainWindowTray(const MainForm& form, QObject* parent)
     : QObject(parent), form_(form), trayAvailable_(&QSystemTrayIcon::isSystemTrayAvailable) {
     // Queued: taking the icon away deletes the platform's icon window, which must not
     // happen while that window is still handling the mouse event being reported.
-    connect(&icon_, &QSystemTrayIcon::activated, this, &MainWindowTray::restore_from_tray,
+    connect(&icon_, &QSystemTrayIcon::activated, this, &MainWindowTray::restoreFromTray,
             Qt::QueuedConnection);
 }
 
-void MainWindowTray::minimize_to_tray() {
+void MainWindowTray::minimizeToTray() {
     if (!trayAvailable_()) {
         form_.window.showMinimized();
         return;
@@ -28,11 +28,11 @@ void MainWindowTray::minimize_to_tray() {
     form_.window.hide();
     icon_.setIcon(form_.window.windowIcon());
     // Fixed now: the window's contents cannot change while it is hidden.
-    icon_.setToolTip(trayTip(selected_mode_name(form_)));
+    icon_.setToolTip(trayTip(selectedModeName(form_)));
     icon_.show();
 }
 
-void MainWindowTray::restore_from_tray(QSystemTrayIcon::ActivationReason reason) {
+void MainWindowTray::restoreFromTray(QSystemTrayIcon::ActivationReason reason) {
     if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::Context) return;
     // Shown before the icon goes, so that the program never lacks a visible window.
     form_.window.show();
@@ -42,6 +42,6 @@ void MainWindowTray::restore_from_tray(QSystemTrayIcon::ActivationReason reason)
 
 void MainWindowTray::removeIcon() { icon_.hide(); }
 
-void shutdown_main_window(MainWindowTray& tray) { tray.removeIcon(); }
+void shutdownMainWindow(MainWindowTray& tray) { tray.removeIcon(); }
 
 }  // namespace corvanel

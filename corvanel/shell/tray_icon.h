@@ -29,11 +29,11 @@ public:
     // Command3, min_to_tray (Ctrl+T) and the about box's web link. On a desktop with no
     // notification area the window is minimised to the taskbar instead, so that it can
     // always be brought back.
-    void minimize_to_tray();
+    void minimizeToTray();
 
     // The icon's mouse actions: only a left press (Trigger) or a right click (Context)
     // restores the window.
-    void restore_from_tray(QSystemTrayIcon::ActivationReason reason);
+    void restoreFromTray(QSystemTrayIcon::ActivationReason reason);
 
     // Takes the icon away; nothing happens when there is none.
     void removeIcon();
@@ -50,6 +50,6 @@ private:
 };
 
 // The main window unloads (close box, Command9, exit_program): its tray icon goes.
-void shutdown_main_window(MainWindowTray& tray);
+void shutdownMainWindow(MainWindowTray& tray);
 
 }  // namespace corvanel

@@ -4,6 +4,6 @@
 
 namespace corvanel {
 
-void unload_main_window(const MainForm& form) { form.window.close(); }
+void unloadMainWindow(const MainForm& form) { form.window.close(); }
 
 }  // namespace corvanel

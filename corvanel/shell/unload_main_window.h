@@ -7,6 +7,6 @@ namespace corvanel {
 
 // Closes the main window with no question and nothing stored; its close handler removes
 // the tray icon, and the program ends with its last window.
-void unload_main_window(const MainForm& form);
+void unloadMainWindow(const MainForm& form);
 
 }  // namespace corvanel

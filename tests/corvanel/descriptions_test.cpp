@@ -201,7 +201,7 @@ TEST_F(DescriptionEditorTest, BlanksAreContentAndANewNameGetsASectionOfItsOwn) {
     EXPECT_EQ(messages.shown[0].icon, MessageIcon::Information);
     // The profile drops blanks before a value, as Windows does: it reads back as no description.
     EXPECT_EQ(readFile("description.ini"), "[dm]\r\ndesc=old\r\n[race]\r\ndesc=\r\n");
-    EXPECT_EQ(read_description(*services, "race", "desc"), "0");
+    EXPECT_EQ(readDescription(*services, "race", "desc"), "0");
 }
 
 TEST_F(DescriptionEditorTest, AFailedSaveIsReportedAndTheInputKept) {
@@ -278,7 +278,7 @@ TEST_F(DescriptionEditorTest, ASavedDescriptionShowsAtTheNextClickOnTheMode) {
     }
     EXPECT_EQ(ui.List1->selectedRow(), 0);
     EXPECT_EQ(ui.Text3->toPlainText(), "Deathmatch");
-    EXPECT_EQ(read_description(*services, "dm", "desc"), "Deathmatch");
+    EXPECT_EQ(readDescription(*services, "dm", "desc"), "Deathmatch");
 }
 
 // A description.ini saved by Notepad as "Unicode" (UTF-16LE) shows its descriptions, and a
@@ -293,14 +293,14 @@ TEST_F(DescriptionEditorTest, AUnicodeDescriptionFileIsReadAndKeptUnicode) {
         return bytes;
     };
     writeFile("description.ini", unicodeFile(u"[dm]\r\ndesc=Бой насмерть\r\n[race]\r\ndesc=\r\n"));
-    EXPECT_EQ(read_description(*services, "DM", "desc"), "Бой насмерть");
-    EXPECT_EQ(read_description(*services, "race", "desc"), "0");
+    EXPECT_EQ(readDescription(*services, "DM", "desc"), "Бой насмерть");
+    EXPECT_EQ(readDescription(*services, "race", "desc"), "0");
 
     DescriptionEditor editor(*services, &window());
     save(editor, "race", "Гонки по городу");
     EXPECT_EQ(readFile("description.ini"),
               unicodeFile(u"[dm]\r\ndesc=Бой насмерть\r\n[race]\r\ndesc=Гонки по городу\r\n"));
-    EXPECT_EQ(read_description(*services, "race", "desc"), "Гонки по городу");
+    EXPECT_EQ(readDescription(*services, "race", "desc"), "Гонки по городу");
 }
 
 }  // namespace

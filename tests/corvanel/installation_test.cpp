@@ -146,7 +146,7 @@ TEST_F(InstallationTest, AFileNameWithoutAUsableModeNameIsRefusedWithItsReason) 
         // The disabled commands do nothing, and the handler itself refuses too.
         ui().mode_install->trigger();
         ui().Command7->click();
-        install_mode(window().form(), *services);
+        installMode(window().form(), *services);
         EXPECT_EQ(readFile("mode.txt"), kModeList);
         EXPECT_TRUE(fs::is_empty(services->programFolder / "gamemodes"));
         EXPECT_EQ(messages.shown.size(), 1u);
@@ -265,7 +265,7 @@ TEST_F(InstallationTest, CyrillicAndEmptyNamesAreRecordedInTheCodePage) {
     ui().Command7->click();
     EXPECT_TRUE(fs::exists(services->programFolder / "gamemodes" / ".amx"));
     EXPECT_EQ(readFile("mode.txt"), kModeList + "\xe4\xec\r\n" + "\r\n");
-    EXPECT_EQ(read_description(*services, "дм", "desc"), "нет описания");
+    EXPECT_EQ(readDescription(*services, "дм", "desc"), "нет описания");
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[1].text, "Мод '''' успешно добавлен в список!");
 }
@@ -287,7 +287,7 @@ TEST_F(InstallationTest, AFileChosenInsideGamemodesStaysIntactAndIsRegistered) {
     ui().Command7->click();
     EXPECT_EQ(gameMode("dm.amx"), bytes);
     EXPECT_EQ(readFile("mode.txt"), kModeList + "dm\r\n");
-    EXPECT_EQ(read_description(*services, "dm", "desc"), "нет описания");
+    EXPECT_EQ(readDescription(*services, "dm", "desc"), "нет описания");
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].icon, platform::MessageIcon::Information);
 }

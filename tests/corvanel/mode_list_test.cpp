@@ -85,7 +85,7 @@ TEST_F(ModeListTest, EveryLineAfterTheHeaderIsAnItemAsItStands) {
         ui().Command1->click();
         EXPECT_EQ(listItems(ui()), c.items);
         EXPECT_EQ(ui().Label4->text(), QStringLiteral("Количество модов: %1").arg(c.items.size()));
-        EXPECT_EQ(selected_mode_name(window().form()), QString());
+        EXPECT_EQ(selectedModeName(window().form()), QString());
     }
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(programEnd.ended, 0);
@@ -114,7 +114,7 @@ TEST_F(ModeListTest, RefreshShowsTheFileAnewAndKeepsTheShownDescription) {
     std::filesystem::remove(services->programFolder / "description.ini");
     ui().Command1->click();
     EXPECT_EQ(listItems(ui()), QStringList({"race", "dm"}));
-    EXPECT_EQ(selected_mode_name(window().form()), QString());
+    EXPECT_EQ(selectedModeName(window().form()), QString());
     EXPECT_EQ(ui().Text3->toPlainText(), "Deathmatch");
     EXPECT_EQ(window().windowTitle(), "CORVANEL v4.3 - мод: ''dm''");
     EXPECT_TRUE(messages.shown.empty());
@@ -223,7 +223,7 @@ TEST_F(ModeListTest, ClickingAModeShowsItsDescriptionOrZeroAndItsName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         ui().List1->setCurrentRow(c.row);
-        EXPECT_EQ(selected_mode_name(window().form()), c.name);
+        EXPECT_EQ(selectedModeName(window().form()), c.name);
         EXPECT_EQ(ui().Text3->toPlainText(), c.description);
         EXPECT_EQ(window().windowTitle(),
                   QStringLiteral("CORVANEL v4.3 - мод: ''%1''").arg(c.name));

@@ -67,10 +67,7 @@ protected:
         }
     }
 
-    bool restartPending() {
-        const auto* timer = window().findChild<QTimer*>(QStringLiteral("Timer1"));
-        return timer != nullptr && timer->isActive();
-    }
+    bool restartPending() { return window().serverRestart().pending(); }
 
     void expectNothingStored() {
         for (const corvanel::TextField& field : corvanel::textFields()) {

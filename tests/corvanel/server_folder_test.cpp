@@ -49,7 +49,7 @@ protected:
         return folder;
     }
     std::optional<fs::path> choose(const FolderStart& start) {
-        return corvanel::choose_program_folder(start, registry, chooser, messages);
+        return corvanel::chooseProgramFolder(start, registry, chooser, messages);
     }
     FolderStart installed() {
         FolderStart start;

@@ -53,7 +53,7 @@ protected:
         processes.passThrough = true;
         ASSERT_EQ(startWindow(), corvanel::StartupResult::Shown);
         window().ui().List1->setCurrentRow(0);
-        timer = window().findChild<QTimer*>(QStringLiteral("Timer1"));
+        timer = window().serverRestart().tickTimer();
         ASSERT_NE(timer, nullptr);
         // Connected after the restart's own handler: records how many starts each tick saw.
         QObject::connect(timer, &QTimer::timeout, timer,

@@ -73,8 +73,8 @@ TEST_F(SettingsStoreReadTest, RegeditsUnicodeExportGivesItsSettings) {
     EXPECT_EQ(storedSetting(QStringLiteral("hostname")), QStringLiteral("Сервер Ёлка"));
     EXPECT_EQ(storedSetting(QStringLiteral("players")), QStringLiteral("50"));
 
-    corvanel::write_reg_string(registry, platform::RootKey::LocalMachine, corvanel::kSettingsKey,
-                               QStringLiteral("rcon"), QStringLiteral("пароль"));
+    corvanel::writeRegString(registry, platform::RootKey::LocalMachine, corvanel::kSettingsKey,
+                             QStringLiteral("rcon"), QStringLiteral("пароль"));
     EXPECT_EQ(storedSetting(QStringLiteral("rcon")), QStringLiteral("пароль"));
     EXPECT_EQ(storedSetting(QStringLiteral("hostname")), QStringLiteral("Сервер Ёлка"));
     std::ifstream in(registryFile(), std::ios::binary);

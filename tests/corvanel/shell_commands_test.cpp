@@ -93,43 +93,43 @@ protected:
 const std::vector<CommandPair>& ShellCommandsTest::commandPairs() {
     using Run = const std::function<void()>&;
     static const std::vector<CommandPair> pairs = {
-        {"refresh_mode_list", &Ui::Form1::Command1, &Ui::Form1::update_list,
+        {"refreshModeList", &Ui::Form1::Command1, &Ui::Form1::update_list,
          [](ShellCommandsTest& t, Run run) {
              t.writeFile("mode.txt", "Список модов\r\nalpha\r\nbeta\r\n");
              run();
              EXPECT_EQ(t.ui().List1->count(), 2);
          }},
-        {"apply_server_settings", &Ui::Form1::Command2, &Ui::Form1::mode_select,
+        {"applyServerSettings", &Ui::Form1::Command2, &Ui::Form1::mode_select,
          [](ShellCommandsTest& t, Run run) {
              t.ui().List1->setCurrentRow(0);
              run();
              EXPECT_NE(t.readFile("server.cfg").find("gamemode0 alpha 1"), std::string::npos);
          }},
-        {"choose_mode_file", &Ui::Form1::Command6, &Ui::Form1::open_amx,
+        {"chooseModeFile", &Ui::Form1::Command6, &Ui::Form1::open_amx,
          [](ShellCommandsTest& t, Run run) {
              t.offerModeFile();
              run();
              EXPECT_EQ(t.fileChooser.asked.size(), 1u);
              EXPECT_EQ(t.ui().Label11->text(), t.fileChooser.answer);
          }},
-        {"install_mode", &Ui::Form1::Command7, &Ui::Form1::mode_install,
+        {"installMode", &Ui::Form1::Command7, &Ui::Form1::mode_install,
          [](ShellCommandsTest& t, Run run) {
              t.offerModeFile();
              t.ui().open_amx->trigger();
              run();
              EXPECT_EQ(t.readFile("gamemodes/newmode.amx"), "AMX mode code");
          }},
-        {"open_description_editor", &Ui::Form1::Command8, &Ui::Form1::your_desc,
+        {"openDescriptionEditor", &Ui::Form1::Command8, &Ui::Form1::your_desc,
          [](ShellCommandsTest& t, Run run) {
              EXPECT_EQ(t.modalWindowDuring(run), "corvanel::DescriptionEditor");
          }},
-        {"minimize_to_tray", &Ui::Form1::Command3, &Ui::Form1::min_to_tray,
+        {"minimizeToTray", &Ui::Form1::Command3, &Ui::Form1::min_to_tray,
          [](ShellCommandsTest& t, Run run) {
              run();
              EXPECT_TRUE(t.window().isHidden());
              EXPECT_TRUE(t.trayIcon().isVisible());
          }},
-        {"unload_main_window", &Ui::Form1::Command9, &Ui::Form1::exit_program,
+        {"unloadMainWindow", &Ui::Form1::Command9, &Ui::Form1::exit_program,
          [](ShellCommandsTest& t, Run run) {
              CloseCounter counter;
              t.window().installEventFilter(&counter);

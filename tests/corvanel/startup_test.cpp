@@ -21,7 +21,7 @@ namespace {
 class StartupTest : public testsupport::CorvanelTest {
 protected:
     void store(const QString& name, const QString& text) {
-        write_reg_string(registry, platform::RootKey::LocalMachine, kSettingsKey, name, text);
+        writeRegString(registry, platform::RootKey::LocalMachine, kSettingsKey, name, text);
     }
     void storeRaw(const char* name, std::uint32_t type, const std::string& data) {
         platform::RegHandle key = 0;

@@ -47,8 +47,8 @@ TEST(ConcurrentWriters, TwoProcessesStoringAtOnceLoseNothing) {
     ASSERT_TRUE(platform::parseRegFile(*text, "HKEY_LOCAL_MACHINE").has_value());
 
     const auto stored = [&](const QString& name) {
-        return corvanel::read_reg_string(registry, platform::RootKey::LocalMachine,
-                                         corvanel::kSettingsKey, name, QStringLiteral("<missing>"))
+        return corvanel::readRegString(registry, platform::RootKey::LocalMachine,
+                                       corvanel::kSettingsKey, name, QStringLiteral("<missing>"))
             .toStdString();
     };
     for (const QString& tag : {QStringLiteral("a"), QStringLiteral("b")}) {

@@ -29,8 +29,8 @@ struct stat statOf(const fs::path& path) {
 class FilePermissions : public testsupport::CorvanelTest {
 protected:
     void storeHostname(const QString& text) {
-        corvanel::write_reg_string(registry, platform::RootKey::LocalMachine,
-                                   corvanel::kSettingsKey, QStringLiteral("hostname"), text);
+        corvanel::writeRegString(registry, platform::RootKey::LocalMachine, corvanel::kSettingsKey,
+                                 QStringLiteral("hostname"), text);
     }
 };
 
@@ -60,15 +60,15 @@ TEST_F(FilePermissions, ReplacedFilesKeepTheirModeAndOwner) {
          }},
         {"description.ini", folder / "description.ini",
          [&] {
-             return corvanel::write_description(*services, QStringLiteral("dm"),
-                                                QStringLiteral("desc"), QStringLiteral("бой"));
+             return corvanel::writeDescription(*services, QStringLiteral("dm"),
+                                               QStringLiteral("desc"), QStringLiteral("бой"));
          }},
         {"server.cfg", folder / "server.cfg",
          [&] {
              corvanel::ServerSettings settings;
              settings.modeName = QStringLiteral("dm");
-             return corvanel::write_server_config(*services, settings,
-                                                  corvanel::CommandVariant::Full);
+             return corvanel::writeServerConfig(*services, settings,
+                                                corvanel::CommandVariant::Full);
          }},
         {"admcmd.acf", folder / "admcmd.acf",
          [&] {
@@ -110,11 +110,11 @@ TEST_F(FilePermissions, ServerCfgIsCreatedForItsOwnerOnlyAndAnExistingOneKeepsIt
     const fs::path config = services->programFolder / "server.cfg";
     const mode_t previous = ::umask(0);
     const bool created =
-        corvanel::write_server_config(*services, settings, corvanel::CommandVariant::Full);
+        corvanel::writeServerConfig(*services, settings, corvanel::CommandVariant::Full);
     const mode_t createdMode = statOf(config).st_mode & 07777;
     ::chmod(config.c_str(), 0640);  // the operator lets the server's group read it
     const bool rewritten =
-        corvanel::write_server_config(*services, settings, corvanel::CommandVariant::Menu);
+        corvanel::writeServerConfig(*services, settings, corvanel::CommandVariant::Menu);
     ::umask(previous);
     ASSERT_TRUE(created && rewritten);
     EXPECT_EQ(createdMode, 0600u);

@@ -99,14 +99,14 @@ struct QuietServices {
 bool writeOnce(const std::string& kind, QuietServices& quiet, int variant) {
     corvanel::Services& services = quiet.services;
     if (kind == "registry") {
-        corvanel::write_reg_string(services.registry, platform::RootKey::LocalMachine,
-                                   corvanel::kSettingsKey, QStringLiteral("hostname"),
-                                   textOf(variant, QStringLiteral("Главный"), u'Ж'));
+        corvanel::writeRegString(services.registry, platform::RootKey::LocalMachine,
+                                 corvanel::kSettingsKey, QStringLiteral("hostname"),
+                                 textOf(variant, QStringLiteral("Главный"), u'Ж'));
         return true;  // the store reports nothing; the test reads the file
     }
     if (kind == "description") {
-        return corvanel::write_description(services, QStringLiteral("dm"), QStringLiteral("desc"),
-                                           textOf(variant, QStringLiteral("бой насмерть"), u'ю'));
+        return corvanel::writeDescription(services, QStringLiteral("dm"), QStringLiteral("desc"),
+                                          textOf(variant, QStringLiteral("бой насмерть"), u'ю'));
     }
     if (kind == "server_config") {
         corvanel::ServerSettings settings;
@@ -120,7 +120,7 @@ bool writeOnce(const std::string& kind, QuietServices& quiet, int variant) {
             QStringLiteral("40");
         settings.streamDistance = QStringLiteral("300");
         settings.streamRate = QStringLiteral("500");
-        return corvanel::write_server_config(services, settings, corvanel::CommandVariant::Full);
+        return corvanel::writeServerConfig(services, settings, corvanel::CommandVariant::Full);
     }
     if (kind == "install") {
         // Two sources of very different lengths, so that a torn copy shows.
@@ -162,10 +162,10 @@ int runConcurrent(const fs::path& folder, const QString& tag, int count) {
     }
     for (int i = 0; i < count; ++i) {
         const QString value = tag + QLatin1Char(':') + QString::number(i);
-        corvanel::write_reg_string(registry, platform::RootKey::LocalMachine,
-                                   corvanel::kSettingsKey, tag + QString::number(i % 8), value);
-        corvanel::write_reg_string(registry, platform::RootKey::LocalMachine,
-                                   corvanel::kSettingsKey, QStringLiteral("last"), value);
+        corvanel::writeRegString(registry, platform::RootKey::LocalMachine, corvanel::kSettingsKey,
+                                 tag + QString::number(i % 8), value);
+        corvanel::writeRegString(registry, platform::RootKey::LocalMachine, corvanel::kSettingsKey,
+                                 QStringLiteral("last"), value);
     }
     return 0;
 }
@@ -177,8 +177,8 @@ int runConcurrentCatalogue(const fs::path& folder, const QString& tag, int count
     }
     for (int i = 0; i < count; ++i) {
         const QString name = tag + QLatin1Char('_') + QString::number(i);
-        if (!corvanel::write_description(quiet.services, tag + QString::number(i),
-                                         QStringLiteral("desc"), name)) {
+        if (!corvanel::writeDescription(quiet.services, tag + QString::number(i),
+                                        QStringLiteral("desc"), name)) {
             return 1;
         }
         if (corvanel::installModeFiles(quiet.services, folder / "source.amx",

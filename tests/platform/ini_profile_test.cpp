@@ -31,32 +31,32 @@ class IniProfileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::random_device seed;
-        m_folder = fs::temp_directory_path() / ("ini_profile_test_" + std::to_string(seed()));
-        fs::create_directories(m_folder);
-        m_file = m_folder / "description.ini";
+        folder_ = fs::temp_directory_path() / ("ini_profile_test_" + std::to_string(seed()));
+        fs::create_directories(folder_);
+        file_ = folder_ / "description.ini";
     }
 
     void TearDown() override {
-        for (const fs::path& path : m_immutable) testsupport::setImmutable(path, false);
-        fs::remove_all(m_folder);
+        for (const fs::path& path : immutable_) testsupport::setImmutable(path, false);
+        fs::remove_all(folder_);
     }
 
     void put(const std::string& content) const {
-        std::ofstream(m_file, std::ios::binary | std::ios::trunc) << content;
+        std::ofstream(file_, std::ios::binary | std::ios::trunc) << content;
     }
 
-    std::string content() const { return platform::readFile(m_file).value_or("<missing>"); }
+    std::string content() const { return platform::readFile(file_).value_or("<missing>"); }
 
     // Makes `path` immutable until the end of the test; false where that is not possible.
     bool makeImmutable(const fs::path& path) {
         if (!testsupport::setImmutable(path, true)) return false;
-        m_immutable.push_back(path);
+        immutable_.push_back(path);
         return true;
     }
 
-    fs::path m_folder;
-    fs::path m_file;
-    std::vector<fs::path> m_immutable;
+    fs::path folder_;
+    fs::path file_;
+    std::vector<fs::path> immutable_;
 };
 
 struct ReadCase {
@@ -112,9 +112,9 @@ TEST_F(IniProfileTest, ReadsValuesLikeGetPrivateProfileString) {
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove(m_file);
+        fs::remove(file_);
         if (c.content) put(*c.content);
-        EXPECT_EQ(platform::getPrivateProfileString(c.section, c.key, "0", 1000, m_file),
+        EXPECT_EQ(platform::getPrivateProfileString(c.section, c.key, "0", 1000, file_),
                   c.expected);
     }
 }
@@ -136,8 +136,8 @@ TEST_F(IniProfileTest, EveryCyrillicLetterOfTheCodePageMatchesItsOtherCase) {
         for (const auto& pair : testsupport::kCyrillicCasePairs) {
             SCOPED_TRACE(pair.letter);
             const char asked = askedUpper ? pair.upper : pair.lower;
-            EXPECT_EQ(platform::getPrivateProfileString(
-                          std::string("s") + asked, std::string("k") + asked, "0", 1000, m_file),
+            EXPECT_EQ(platform::getPrivateProfileString(std::string("s") + asked,
+                                                        std::string("k") + asked, "0", 1000, file_),
                       pair.letter);
         }
     }
@@ -145,7 +145,7 @@ TEST_F(IniProfileTest, EveryCyrillicLetterOfTheCodePageMatchesItsOtherCase) {
     put(upperFile);
     for (const auto& pair : testsupport::kCyrillicCasePairs) {
         EXPECT_TRUE(platform::writePrivateProfileString(
-            std::string("s") + pair.lower, std::string("k") + pair.lower, "new", m_file));
+            std::string("s") + pair.lower, std::string("k") + pair.lower, "new", file_));
     }
     std::string rewritten;
     for (const auto& pair : testsupport::kCyrillicCasePairs) {
@@ -162,19 +162,19 @@ TEST_F(IniProfileTest, TheDefaultLosesItsTrailingSpacesOnly) {
     };
     for (const auto& [given, returned] : cases) {
         SCOPED_TRACE(given);
-        EXPECT_EQ(platform::getPrivateProfileString("dm", "none", given, 1000, m_file), returned);
-        EXPECT_EQ(platform::getPrivateProfileString("none", "desc", given, 1000, m_file), returned);
+        EXPECT_EQ(platform::getPrivateProfileString("dm", "none", given, 1000, file_), returned);
+        EXPECT_EQ(platform::getPrivateProfileString("none", "desc", given, 1000, file_), returned);
     }
 }
 
 TEST_F(IniProfileTest, BufferSizeLimitsValueAndDefault) {
     put("[dm]\r\ndesc=abcdef\r\n");
-    EXPECT_EQ(platform::getPrivateProfileString("dm", "desc", "", 4, m_file), "abc");
-    EXPECT_EQ(platform::getPrivateProfileString("dm", "desc", "", 7, m_file), "abcdef");
-    EXPECT_EQ(platform::getPrivateProfileString("dm", "desc", "", 1, m_file), "");
-    EXPECT_EQ(platform::getPrivateProfileString("dm", "desc", "", 0, m_file), "");
-    EXPECT_EQ(platform::getPrivateProfileString("dm", "none", "default", 4, m_file), "def");
-    EXPECT_EQ(platform::getPrivateProfileString("dm", "none", "default", 1000, m_file), "default");
+    EXPECT_EQ(platform::getPrivateProfileString("dm", "desc", "", 4, file_), "abc");
+    EXPECT_EQ(platform::getPrivateProfileString("dm", "desc", "", 7, file_), "abcdef");
+    EXPECT_EQ(platform::getPrivateProfileString("dm", "desc", "", 1, file_), "");
+    EXPECT_EQ(platform::getPrivateProfileString("dm", "desc", "", 0, file_), "");
+    EXPECT_EQ(platform::getPrivateProfileString("dm", "none", "default", 4, file_), "def");
+    EXPECT_EQ(platform::getPrivateProfileString("dm", "none", "default", 1000, file_), "default");
 }
 
 struct WriteCase {
@@ -236,9 +236,9 @@ TEST_F(IniProfileTest, WritesLikeWritePrivateProfileString) {
     };
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove(m_file);
+        fs::remove(file_);
         if (c.before) put(*c.before);
-        EXPECT_TRUE(platform::writePrivateProfileString(c.section, c.key, c.value, m_file));
+        EXPECT_TRUE(platform::writePrivateProfileString(c.section, c.key, c.value, file_));
         EXPECT_EQ(content(), c.after);
     }
 }
@@ -280,7 +280,7 @@ TEST_F(IniProfileTest, UnicodeFilesAreReadAndWrittenInTheirOwnEncoding) {
                         u"[dm]\r\ndesc=Дезматч\r\n[Гонки]\r\ndesc = старое \r\n"
                         u"[jp]\r\ndesc=日本\r\n"));
         const auto read = [&](const std::string& section) {
-            return platform::getPrivateProfileString(section, "desc", "0", 1000, m_file);
+            return platform::getPrivateProfileString(section, "desc", "0", 1000, file_);
         };
         EXPECT_EQ(read("dm"), "\xC4\xE5\xE7\xEC\xE0\xF2\xF7");                // Дезматч
         EXPECT_EQ(read("\xE3\xEE\xED\xEA\xE8"), "\xF1\xF2\xE0\xF0\xEE\xE5");  // гонки: старое
@@ -288,10 +288,10 @@ TEST_F(IniProfileTest, UnicodeFilesAreReadAndWrittenInTheirOwnEncoding) {
         EXPECT_EQ(read("missing"), "0");
 
         ASSERT_TRUE(platform::writePrivateProfileString("\xE3\xEE\xED\xEA\xE8", "desc",
-                                                        "\xED\xEE\xE2\xEE\xE5", m_file));  // новое
+                                                        "\xED\xEE\xE2\xEE\xE5", file_));  // новое
         ASSERT_TRUE(platform::writePrivateProfileString(
             "\xE4\xF0\xE8\xF4\xF2", "desc", "\xED\xE5\xF2 \xEE\xEF\xE8\xF1\xE0\xED\xE8\xFF",
-            m_file));  // дрифт: нет описания
+            file_));  // дрифт: нет описания
         EXPECT_EQ(content(), unicodeFile(encoding,
                                          u"[dm]\r\ndesc=Дезматч\r\n[Гонки]\r\ndesc=новое\r\n"
                                          u"[jp]\r\ndesc=日本\r\n[дрифт]\r\ndesc=нет описания\r\n"));
@@ -306,8 +306,8 @@ TEST_F(IniProfileTest, AUnicodeFileWithMalformedBytesIsReadButNotRewritten) {
     };
     for (const std::string& before : files) {
         put(before);
-        EXPECT_EQ(platform::getPrivateProfileString("dm", "k", "0", 1000, m_file), "v");
-        EXPECT_FALSE(platform::writePrivateProfileString("dm", "k", "new", m_file));
+        EXPECT_EQ(platform::getPrivateProfileString("dm", "k", "0", 1000, file_), "v");
+        EXPECT_FALSE(platform::writePrivateProfileString("dm", "k", "new", file_));
         EXPECT_EQ(content(), before);
     }
 }
@@ -326,11 +326,11 @@ TEST_F(IniProfileTest, WrittenValuesReadBack) {
     };
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.section);
-        ASSERT_TRUE(platform::writePrivateProfileString(e.section, e.key, e.value, m_file));
+        ASSERT_TRUE(platform::writePrivateProfileString(e.section, e.key, e.value, file_));
     }
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.section);
-        EXPECT_EQ(platform::getPrivateProfileString(e.section, e.key, "0", 1000, m_file),
+        EXPECT_EQ(platform::getPrivateProfileString(e.section, e.key, "0", 1000, file_),
                   e.readBack);
     }
 }
@@ -345,7 +345,7 @@ TEST_F(IniProfileTest, NamesThatWouldReadBackAsOtherEntriesAreRefused) {
     };
     for (const auto& [section, key] : names) {
         SCOPED_TRACE(section + "/" + key);
-        EXPECT_FALSE(platform::writePrivateProfileString(section, key, "new", m_file));
+        EXPECT_FALSE(platform::writePrivateProfileString(section, key, "new", file_));
         EXPECT_EQ(content(), before);
     }
 }
@@ -357,9 +357,9 @@ TEST_F(IniProfileTest, LargeFileIsReadAndWrittenWhole) {
         before += "[mode" + std::to_string(i) + "]\r\ndesc=d" + std::to_string(i) + "\r\n";
     put(before);
 
-    EXPECT_EQ(platform::getPrivateProfileString("MODE16382", "desc", "0", 1000, m_file), "d16382");
-    ASSERT_TRUE(platform::writePrivateProfileString("mode8000", "desc", "changed", m_file));
-    ASSERT_TRUE(platform::writePrivateProfileString("mode16383", "desc", "added", m_file));
+    EXPECT_EQ(platform::getPrivateProfileString("MODE16382", "desc", "0", 1000, file_), "d16382");
+    ASSERT_TRUE(platform::writePrivateProfileString("mode8000", "desc", "changed", file_));
+    ASSERT_TRUE(platform::writePrivateProfileString("mode16383", "desc", "added", file_));
 
     std::string expected = before;
     expected.replace(expected.find("desc=d8000\r\n"), 12, "desc=changed\r\n");
@@ -369,10 +369,10 @@ TEST_F(IniProfileTest, LargeFileIsReadAndWrittenWhole) {
 
 TEST_F(IniProfileTest, ExistingFileKeepsItsPermissions) {
     put("[dm]\r\ndesc=old\r\n");
-    ASSERT_EQ(::chmod(m_file.c_str(), 0640), 0);
-    ASSERT_TRUE(platform::writePrivateProfileString("dm", "desc", "new", m_file));
+    ASSERT_EQ(::chmod(file_.c_str(), 0640), 0);
+    ASSERT_TRUE(platform::writePrivateProfileString("dm", "desc", "new", file_));
     struct stat st {};
-    ASSERT_EQ(::stat(m_file.c_str(), &st), 0);
+    ASSERT_EQ(::stat(file_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(content(), "[dm]\r\ndesc=new\r\n");
 }
@@ -380,27 +380,27 @@ TEST_F(IniProfileTest, ExistingFileKeepsItsPermissions) {
 TEST_F(IniProfileTest, ReadOnlyFileIsLeftUnchanged) {
     const std::string before = "[dm]\r\ndesc=old\r\n";
     put(before);
-    ASSERT_EQ(::chmod(m_file.c_str(), 0444), 0);
-    EXPECT_FALSE(platform::writePrivateProfileString("dm", "desc", "new", m_file));
-    EXPECT_FALSE(platform::writePrivateProfileString("other", "desc", "new", m_file));
+    ASSERT_EQ(::chmod(file_.c_str(), 0444), 0);
+    EXPECT_FALSE(platform::writePrivateProfileString("dm", "desc", "new", file_));
+    EXPECT_FALSE(platform::writePrivateProfileString("other", "desc", "new", file_));
     EXPECT_EQ(content(), before);
 
-    ASSERT_EQ(::chmod(m_file.c_str(), 0644), 0);
-    if (!makeImmutable(m_file)) GTEST_SKIP() << "cannot set the immutable attribute here";
-    EXPECT_FALSE(platform::writePrivateProfileString("dm", "desc", "new", m_file));
+    ASSERT_EQ(::chmod(file_.c_str(), 0644), 0);
+    if (!makeImmutable(file_)) GTEST_SKIP() << "cannot set the immutable attribute here";
+    EXPECT_FALSE(platform::writePrivateProfileString("dm", "desc", "new", file_));
     EXPECT_EQ(content(), before);
 }
 
 TEST_F(IniProfileTest, ReadOnlyFolderIsLeftUnchanged) {
     const std::string before = "[dm]\r\ndesc=old\r\n";
     put(before);
-    const fs::path missing = m_folder / "missing.ini";
-    if (!makeImmutable(m_folder)) GTEST_SKIP() << "cannot set the immutable attribute here";
-    EXPECT_FALSE(platform::writePrivateProfileString("dm", "desc", "new", m_file));
+    const fs::path missing = folder_ / "missing.ini";
+    if (!makeImmutable(folder_)) GTEST_SKIP() << "cannot set the immutable attribute here";
+    EXPECT_FALSE(platform::writePrivateProfileString("dm", "desc", "new", file_));
     EXPECT_FALSE(platform::writePrivateProfileString("dm", "desc", "new", missing));
     EXPECT_EQ(content(), before);
     EXPECT_FALSE(fs::exists(missing));
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 1)
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1)
         << "no temporary file left behind";
 }
 
@@ -409,27 +409,27 @@ TEST_F(IniProfileTest, UnreadableFileIsNotReplaced) {
     // replace it with a file of one entry. Root reads everything, so the write runs as nobody.
     const std::string before = "[dm]\r\ndesc=old\r\n";
     put(before);
-    ASSERT_EQ(::chmod(m_folder.c_str(), 0777), 0);
-    ASSERT_EQ(::chmod(m_file.c_str(), 0222), 0);
+    ASSERT_EQ(::chmod(folder_.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(file_.c_str(), 0222), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-        ::_exit(platform::writePrivateProfileString("other", "desc", "new", m_file) ? 1 : 0);
+        ::_exit(platform::writePrivateProfileString("other", "desc", "new", file_) ? 1 : 0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write succeeded; 2: could not drop root";
-    ASSERT_EQ(::chmod(m_file.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(file_.c_str(), 0644), 0);
     EXPECT_EQ(content(), before);
 }
 
 TEST_F(IniProfileTest, FolderInPlaceOfTheFileIsNotReplaced) {
-    fs::create_directory(m_file);
-    EXPECT_EQ(platform::getPrivateProfileString("dm", "desc", "0", 1000, m_file), "0");
-    EXPECT_FALSE(platform::writePrivateProfileString("dm", "desc", "new", m_file));
-    EXPECT_TRUE(fs::is_directory(m_file));
+    fs::create_directory(file_);
+    EXPECT_EQ(platform::getPrivateProfileString("dm", "desc", "0", 1000, file_), "0");
+    EXPECT_FALSE(platform::writePrivateProfileString("dm", "desc", "new", file_));
+    EXPECT_TRUE(fs::is_directory(file_));
 }
 
 }  // namespace

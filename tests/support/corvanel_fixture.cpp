@@ -110,9 +110,8 @@ void CorvanelTest::restart() {
 }
 
 QString CorvanelTest::storedSetting(const QString& valueName) {
-    return corvanel::read_reg_string(registry, platform::RootKey::LocalMachine,
-                                     corvanel::kSettingsKey, valueName,
-                                     QStringLiteral("<missing>"));
+    return corvanel::readRegString(registry, platform::RootKey::LocalMachine,
+                                   corvanel::kSettingsKey, valueName, QStringLiteral("<missing>"));
 }
 
 }  // namespace testsupport

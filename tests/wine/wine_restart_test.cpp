@@ -72,7 +72,7 @@ TEST_F(WineRestartTest, OkClosesTheWindowsServerThroughItsHandlerAndStartsTheCyr
     ASSERT_TRUE(old[0].throughWine);
 
     window().ui().Command2->click();
-    QTimer* timer = window().findChild<QTimer*>(QStringLiteral("Timer1"));
+    QTimer* timer = window().serverRestart().tickTimer();
     ASSERT_NE(timer, nullptr);
     ASSERT_TRUE(runEventsUntil([&] { return count("amx=") == 2 && !timer->isActive(); }, 60s))
         << logText();
