@@ -18,8 +18,10 @@ fuzz_seconds=${FUZZ_SECONDS:-20}
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
-# 1. The ordinary build and every test.
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Every build here treats warnings as errors (an ordinary build only shows them).
+
+# 1. The ordinary build and every test: the optimised build a packager makes.
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DCORVANEL_WERROR=ON >/dev/null
 cmake --build "$root/build" -j"$jobs"
 ctest --test-dir "$root/build" --output-on-failure -j"$jobs" | tee "$logs/main"
 echo "main build and tests: ${SECONDS} s"
@@ -27,7 +29,8 @@ echo "main build and tests: ${SECONDS} s"
 # 2. Every test again, programs and tests built with ASan and UBSan. Reports go to files, so
 # that one from a program a window test started (whose exit status nobody looks at) counts too.
 echo "== Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
-cmake -S "$root" -B "$root/build-asan" -DCORVANEL_SANITIZE=ON -DCORVANEL_BENCHMARKS=OFF >/dev/null
+cmake -S "$root" -B "$root/build-asan" -DCORVANEL_SANITIZE=ON -DCORVANEL_BENCHMARKS=OFF \
+    -DCORVANEL_WERROR=ON >/dev/null
 cmake --build "$root/build-asan" -j"$jobs" >"$logs/asan-build" 2>&1 || {
     tail -50 "$logs/asan-build"
     exit 1
@@ -54,7 +57,7 @@ echo "sanitizer build: $(grep -E 'tests passed' "$logs/asan") (${SECONDS} s sinc
 # build-fuzz/crashes: add it to the ordinary tests and to the seeds.
 echo "== Fuzzing, ${fuzz_seconds} s per target"
 cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCORVANEL_FUZZ=ON \
-    -DCORVANEL_BENCHMARKS=OFF >/dev/null
+    -DCORVANEL_BENCHMARKS=OFF -DCORVANEL_WERROR=ON >/dev/null
 cmake --build "$root/build-fuzz" -j"$jobs" --target fuzz_targets >"$logs/fuzz-build" 2>&1 || {
     tail -50 "$logs/fuzz-build"
     exit 1

@@ -8,7 +8,8 @@
 namespace corvanel {
 namespace {
 
-// The reader's buffer, terminating zero included, as the original call had it.
+// The reader's buffer, terminating zero included: a longer description is cut to its first
+// 999 characters.
 constexpr size_t kReadBufferSize = 1000;
 
 }  // namespace

@@ -12,7 +12,8 @@
 namespace corvanel {
 
 void ExitProgramEnd::endNow() {
-    // At once, like the old program's End: no window is unloaded, nothing more is stored.
+    // At once, without unwinding: no window is unloaded and nothing more is stored, so a
+    // fatal message is the program's last act.
     std::_Exit(0);
 }
 

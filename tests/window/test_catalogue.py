@@ -26,7 +26,7 @@ def program_folder(folder):
 
 
 def mode_items(tree):
-    """Item texts of List1: the list that holds the first listed mode (the combo box's
+    """Item texts of the mode list: the list that holds the first listed mode (the combo box's
     drop-down list is a list too)."""
     lists = [node for node in tree.find_all(role="list")
              if node.find(role="list item", name="race") is not None]

@@ -2,7 +2,7 @@
 tray and hides the window, a left or right click on the icon brings the window back and
 takes the icon away; F4 opens the about box, which Escape or OK closes and whose web link
 sends the window to the tray; F1 shows the help message; Ctrl+E ends the program. The
-menu's shortcuts work with the focus in a text box or in Combo1, which have Ctrl+A and
+menu's shortcuts work with the focus in a text box or in the connection type, which have Ctrl+A and
 Ctrl+E of their own.
 Each fixed-size window has a frame without a maximise button. Screenshots of the main
 window, the about box and the description editor (each alone and in its frame) are kept with
@@ -22,7 +22,7 @@ ABOUT_TITLE = re.compile(r"^Информация$")
 
 # The about box's OK button: (152, 88), 89 x 25 in its client area.
 ABOUT_OK = (152 + 89 // 2, 88 + 25 // 2)
-# The link Label3: (8, 64), 377 x 17; its text is centred.
+# The web link: (8, 64), 377 x 17; its text is centred.
 ABOUT_LINK = (8 + 377 // 2, 64 + 17 // 2)
 
 
@@ -117,10 +117,11 @@ class ShellWindowTest(unittest.TestCase):
             self.assertEqual(app.wait_exit(), 0)
 
     def test_shortcuts_with_the_focus_in_text_boxes(self):
-        # Text1 by its name; Combo1 (named by its current text) by its role, then the text
-        # box inside it.
-        targets = (("Text1", lambda tree: tree.get(role="text", name="Имя хоста (сервера)")),
-                   ("Combo1", lambda tree: tree.get(role="combo box").find(role="text")))
+        # The host name box by its name; the connection type (named by its current text) by its
+        # role, then the text box inside it.
+        targets = (("host name", lambda tree: tree.get(role="text", name="Имя хоста (сервера)")),
+                   ("connection type",
+                    lambda tree: tree.get(role="combo box").find(role="text")))
         with Desktop(tray=True) as desktop:
             for control, find in targets:
                 with self.subTest(control), tempfile.TemporaryDirectory() as folder:
