@@ -112,7 +112,7 @@ TEST_F(ShellTrayTest, UnloadingTheWindowRemovesItsIcon) {
     showWindow({QStringLiteral("dm")});
     form().button(MainCommand::MinimizeToTray)->click();
     ASSERT_TRUE(inTray());
-    window().close();  // the close box, or Command9 / exit_program
+    window().close();  // the close box, or the exit button or menu command
     EXPECT_FALSE(tray().icon().isVisible());
     EXPECT_TRUE(window().isHidden());
 }
