@@ -293,16 +293,6 @@ std::optional<std::string> readFile(const fs::path& path, size_t limit) {
     return content;
 }
 
-bool isReadOnlyFile(const fs::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return false;
-    if ((st.st_mode & 0222) == 0) return true;
-    if (!S_ISREG(st.st_mode)) return false;
-    const Fd fd(::open(path.c_str(), O_WRONLY | kSafeOpen));
-    if (!fd.valid()) return errno != ENOENT && errno != EISDIR;
-    return false;
-}
-
 bool replaceFile(const fs::path& path, std::string_view bytes, mode_t newFileMode) {
     const std::optional<WriteTarget> target = resolveWriteTarget(path);
     if (!target) return false;

@@ -44,10 +44,6 @@ bool findFile(const std::filesystem::path& path);
 std::optional<std::string> readFile(const std::filesystem::path& path,
                                     size_t limit = kDefaultReadLimit);
 
-// True when the file exists and is read-only: no write bit set (the Windows read-only
-// attribute), or the file cannot be opened for writing (immutable, no permission).
-bool isReadOnlyFile(const std::filesystem::path& path);
-
 // Replaces the file's content with `bytes` through a temporary file in the target's folder,
 // flushed to disk, renamed over the old file, and the folder flushed after it, so a reader
 // sees the old content or the new one, never a mix. An existing file keeps its mode, owner,
