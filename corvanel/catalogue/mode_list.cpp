@@ -56,8 +56,8 @@ void loadModeList(const MainForm& form, Services& services, const QString& count
                         .arg(QString::fromLatin1(kModeList), fileErrorReason(error)),
                     platform::MessageIcon::Critical);
     }
-    QStringList lines =
-        bytes ? decodeModeListLines(QByteArrayView(bytes->data(), bytes->size())) : QStringList();
+    ModeNames lines =
+        bytes ? decodeModeNames(QByteArrayView(bytes->data(), bytes->size())) : ModeNames();
     // A file of zero bytes has no header line to skip: it lists nothing and counts 0.
     const qsizetype modes = lines.isEmpty() ? 0 : lines.size() - 1;
     form.modeCountLabel()->setText(countPrefix + QString::number(modes));

@@ -1,13 +1,31 @@
 #pragma once
-// The mode list box: a list view over the mode names themselves, with no item object per
-// mode, so a catalogue of many thousands of modes costs little memory and time. It offers
-// the few list-box operations the mode manager uses.
+// The mode list box: a list view over the mode names kept end to end in one text, with no
+// item object or string per mode, so a catalogue of many thousands of modes costs little
+// memory and time. It offers the few list-box operations the mode manager uses.
 
+#include <QAbstractListModel>
 #include <QListView>
-#include <QStringList>
-#include <QStringListModel>
+
+#include "corvanel/catalogue/mode_list_file.h"
 
 namespace corvanel {
+
+// The names as a read-only list model: each item's text is made when the view asks for it.
+class ModeNamesModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    QString text(int row) const;
+    void append(const ModeNames& names);
+    void clear();
+
+private:
+    ModeNames names_;
+};
 
 class ModeListBox : public QListView {
     Q_OBJECT
@@ -17,7 +35,7 @@ public:
     int count() const;
     QString text(int row) const;
     // Appends the names as new last items, in order.
-    void addItems(const QStringList& names);
+    void addItems(const ModeNames& names);
     // Removes every item; no item is selected afterwards.
     void clear();
     // Selects the item of `row` (none for -1).
@@ -30,7 +48,7 @@ signals:
     void itemSelectionChanged();
 
 private:
-    QStringListModel model_;
+    ModeNamesModel model_;
 };
 
 }  // namespace corvanel

@@ -27,6 +27,38 @@ std::optional<ByteTable> decodedBytes() {
 
 }  // namespace
 
+QStringView ModeNames::at(qsizetype index) const {
+    const auto i = static_cast<std::size_t>(index);
+    return QStringView(text_).sliced(starts_[i], starts_[i + 1] - starts_[i]);
+}
+
+void ModeNames::append(QStringView line) {
+    std::copy(line.utf16(), line.utf16() + line.size(), appendUninitialized(line.size()));
+}
+
+char16_t* ModeNames::appendUninitialized(qsizetype length) {
+    const qsizetype start = text_.size();
+    text_.resize(start + length);
+    starts_.push_back(start + length);
+    return reinterpret_cast<char16_t*>(text_.data()) + start;
+}
+
+void ModeNames::removeFirst() {
+    if (!isEmpty()) starts_.erase(starts_.begin());
+}
+
+void ModeNames::reserve(qsizetype lines, qsizetype characters) {
+    starts_.reserve(static_cast<std::size_t>(lines) + 1);
+    text_.reserve(characters);
+}
+
+QStringList ModeNames::toStringList() const {
+    QStringList lines;
+    lines.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i) lines.append(at(i).toString());
+    return lines;
+}
+
 QStringList splitModeListLines(const QString& text) {
     QStringList lines;
     const qsizetype size = text.size();
@@ -47,26 +79,35 @@ QStringList splitModeListLines(const QString& text) {
     return lines;
 }
 
-QStringList decodeModeListLines(QByteArrayView bytes) {
+ModeNames decodeModeNames(QByteArrayView bytes) {
     static const std::optional<ByteTable> table = decodedBytes();
-    if (!table) return splitModeListLines(platform::fromAnsi(bytes.toByteArray()));
-    QStringList lines;
+    ModeNames lines;
+    if (!table) {
+        for (const QString& line : splitModeListLines(platform::fromAnsi(bytes.toByteArray()))) {
+            lines.append(line);
+        }
+        return lines;
+    }
     const char* start = bytes.data();
     const char* const end = start + bytes.size();
     const size_t size = static_cast<size_t>(bytes.size());
     const char endByte = std::memchr(start, '\r', size) != nullptr ? '\r' : '\n';
+    // Every line end is one byte at least, so the lines and their characters fit at once.
+    lines.reserve(std::count(start, end, endByte) + 1, bytes.size());
     while (start < end) {
         const void* found = std::memchr(start, endByte, static_cast<size_t>(end - start));
         const char* const lineEnd = found != nullptr ? static_cast<const char*>(found) : end;
-        QString line(lineEnd - start, Qt::Uninitialized);
-        std::transform(start, lineEnd, reinterpret_cast<char16_t*>(line.data()),
+        std::transform(start, lineEnd, lines.appendUninitialized(lineEnd - start),
                        [&](char byte) { return (*table)[static_cast<unsigned char>(byte)]; });
-        lines.append(std::move(line));
         if (lineEnd == end) break;
         start = lineEnd + 1;
         if (endByte == '\r' && start < end && *start == '\n') ++start;
     }
     return lines;
+}
+
+QStringList decodeModeListLines(QByteArrayView bytes) {
+    return decodeModeNames(bytes).toStringList();
 }
 
 QString modeListRecord(QByteArrayView fileBytes, const QString& modeName) {

@@ -7,14 +7,38 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <vector>
 
 namespace corvanel {
+
+// Lines kept end to end in one text with where each begins: a few bytes per line, where a
+// string list spends an allocation on each. A catalogue of many thousands of modes is held so.
+class ModeNames {
+public:
+    qsizetype size() const { return static_cast<qsizetype>(starts_.size()) - 1; }
+    bool isEmpty() const { return size() == 0; }
+    QStringView at(qsizetype index) const;
+    void append(QStringView line);
+    // Appends a line of `length` characters and gives them to be written.
+    char16_t* appendUninitialized(qsizetype length);
+    void removeFirst();
+    void reserve(qsizetype lines, qsizetype characters);
+    QStringList toStringList() const;
+
+private:
+    QString text_;
+    // Where each line begins in text_, and after the last one where it ends.
+    std::vector<qsizetype> starts_{0};
+};
 
 QStringList splitModeListLines(const QString& text);
 
 // The lines of the file's bytes, each decoded from the ANSI code page: the same as
 // splitModeListLines(platform::fromAnsi(bytes)), without decoding the whole file into one
 // text first (a catalogue of a million modes is some 16 MB).
+ModeNames decodeModeNames(QByteArrayView bytes);
 QStringList decodeModeListLines(QByteArrayView bytes);
 
 // The record installation appends for a new mode to a file of `fileBytes`: the name and CR LF,

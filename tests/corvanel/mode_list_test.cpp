@@ -233,4 +233,30 @@ TEST_F(ModeListTest, ClickingAModeShowsItsDescriptionOrZeroAndItsName) {
     }
 }
 
+// The list box over names kept end to end: appending to a filled list keeps the order, empty
+// names stay items, the header line can be dropped, and clearing leaves no selection.
+TEST(ModeListBoxTest, AppendsInOrderAndClearsWithTheSelection) {
+    ModeNames first;
+    for (const char16_t* name : {u"Список модов", u"dm", u""}) first.append(QStringView(name));
+    first.removeFirst();
+    ModeNames second;
+    second.append(u"гонки");
+
+    ModeListBox box;
+    box.addItems(first);
+    box.addItems(second);
+    ASSERT_EQ(box.count(), 3);
+    EXPECT_EQ(box.text(0), "dm");
+    EXPECT_EQ(box.text(1), "");
+    EXPECT_EQ(box.text(2), "гонки");
+    EXPECT_EQ(box.model()->index(2, 0).data().toString(), "гонки");
+    EXPECT_EQ(box.text(3), "");
+
+    box.setCurrentRow(2);
+    EXPECT_EQ(box.selectedRow(), 2);
+    box.clear();
+    EXPECT_EQ(box.count(), 0);
+    EXPECT_EQ(box.selectedRow(), -1);
+}
+
 }  // namespace
