@@ -12,20 +12,18 @@ namespace {
 // The filter scripts every server runs; the operator's names follow them.
 const QString kFixedFilterScripts = QStringLiteral("adminspec base gl_actions ");
 
-}  // namespace
+// 1 for "Локальная сеть", 0 for "Интернет" and for any other text.
+int lanFlagOf(const QString& connectionType) { return connectionType == kLocalNetwork ? 1 : 0; }
 
-int lanFlagOf(const QString& connectionType) {
-    int lanFlag = 0;
-    if (connectionType == kLocalNetwork) lanFlag = 1;
-    if (connectionType == kInternet) lanFlag = 0;
-    return lanFlag;
-}
-
+// The text a field's line carries after its key: the lan flag for the connection type, the
+// fixed filter scripts before the operator's, any other field's text as it stands.
 QString configValueOf(Setting setting, const QString& text) {
     if (setting == Setting::Connection) return QString::number(lanFlagOf(text));
     if (setting == Setting::Scripts) return kFixedFilterScripts + text;
     return text;
 }
+
+}  // namespace
 
 QByteArray serverConfigBytes(const ServerSettings& settings, CommandVariant variant) {
     QString text;

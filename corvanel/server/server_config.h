@@ -25,13 +25,6 @@ struct ServerSettings {
     }
 };
 
-// 1 for "Локальная сеть", 0 for "Интернет" and for any other text.
-int lanFlagOf(const QString& connectionType);
-
-// The text a field's line carries after its key: the lan flag for the connection type, the
-// fixed filter scripts before the operator's, any other field's text as it stands.
-QString configValueOf(Setting setting, const QString& text);
-
 // The file's bytes: 17 lines (16 from the menu, without `weburl`), each ended by CR LF, in
 // the ANSI code page.
 QByteArray serverConfigBytes(const ServerSettings& settings, CommandVariant variant);

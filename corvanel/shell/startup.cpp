@@ -45,8 +45,8 @@ void fillSettings(MainForm& form, Services& services, bool serverPresent) {
     std::sort(byRank.begin(), byRank.end(),
               [](const auto* a, const auto* b) { return a->fillRank < b->fillRank; });
     for (const SettingsField* field : byRank) {
-        const QString stored = readSetting(services, qstring(field->valueName));
         if (field->control == SettingControl::StartOption && !serverPresent) continue;
+        const QString stored = readSetting(services, qstring(field->valueName));
         form.setSettingText(field->setting,
                             stored.isEmpty() ? qstring(field->defaultText) : stored);
     }
